@@ -7,9 +7,12 @@
 // "%ld", "%x", "%c" and "%%". Flags "-" (left-justify) and "0" (zero padding of numbers), a decimal
 // width and, for texts, a precision (".N": at most N bytes) apply, as in "%-22.22s" or "%4.4s".
 // "%hi"/"%hu" print the argument cut to 16 bits (signed/unsigned), "%d"/"%i"/"%li" as signed
-// 32-bit, "%u"/"%lu"/"%x" as unsigned 32-bit. Bytes are copied as they are (Mac OS Roman text
-// stays bytes). A conversion without a matching argument prints nothing; an unknown conversion is
-// copied literally.
+// 32-bit, "%u"/"%lu"/"%x" as unsigned 32-bit. For numbers a precision is the minimum number of
+// digits (as in printf) and turns zero padding off. Bytes are copied as they are (Mac OS Roman
+// text stays bytes). Arguments are taken in order; a conversion without an argument left prints
+// nothing, and one whose argument is of the other kind (a number for "%s", a text for "%d")
+// takes that argument and prints nothing. An unknown conversion, and an unfinished one at the end
+// of the format, is copied literally.
 #pragma once
 
 #include <concepts>
@@ -39,7 +42,8 @@ class UFormatArg {
   std::string_view text_;
 };
 
-// Returns `format` filled with `args`, cut to at most `capacity` bytes.
+// Returns `format` filled with `args`, cut to at most `capacity` bytes (the capacity counts bytes
+// of text; there is no terminator). Never reads past `format` or `args`, never fails.
 std::string UFormat(std::size_t capacity, std::string_view format,
                     std::initializer_list<UFormatArg> args = {});
 
