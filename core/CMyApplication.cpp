@@ -1,0 +1,244 @@
+// Start-up, failures and quitting of the application.
+#include "core/CMyApplication.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/UClock.h"
+#include "core/UError.h"
+#include "net/UEventLoop.h"
+#include "net/UTransport.h"
+#include "protocol/TransactionCodes.h"
+#include "protocol/UFieldData.h"
+#include "protocol/UTransaction.h"
+
+namespace cvs {
+namespace {
+
+constexpr std::uint16_t kErrorLimit = 100;
+constexpr std::uint32_t kErrorWindowSeconds = 300;
+constexpr std::uint16_t kResetLimit = 10;
+
+void KeepAliveHandler(CMyApplication&, SMyClient&, URequestHandle& request, UFieldData&) {
+  UFieldData empty;
+  UTransaction::SendReply(request, empty);
+}
+
+// The diagnostic trace.
+void Trace(std::string_view text) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+}  // namespace
+
+CMyApplication::CMyApplication(UEventLoop& loop, const UClock& clock, SMyAppOptions options)
+    : loop_(loop),
+      clock_(clock),
+      options_(std::move(options)),
+      consoleLog_(clock, options_.consoleSink),
+      alive_(std::make_shared<bool>(true)),
+      tickFields_(std::make_unique<UFieldData>()) {
+  if (options_.dataFolder.empty()) options_.dataFolder = ".";
+  RegisterHandler(kTranKeepAlive, &KeepAliveHandler);
+}
+
+CMyApplication::~CMyApplication() { *alive_ = false; }
+
+bool CMyApplication::Start() {
+  LogServerMessage("cvserver %s", {CVS_VERSION});
+
+  // The program folder and the folders beside the program.
+  std::error_code ec;
+  std::filesystem::create_directories(options_.dataFolder, ec);
+  for (const char* name : {"Users", "Files", "News"}) {
+    std::filesystem::path folder = options_.dataFolder / name;
+    if (std::filesystem::is_directory(folder, ec)) continue;
+    std::filesystem::create_directory(folder, ec);
+    if (ec) {
+      LogServerMessage("Cannot create the folder \xD2%s\xD3: %s",
+                       {folder.string(), ec.message()});
+    }
+    if (std::string_view(name) == "Users") std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  }
+
+  UTransaction::SetMaxSize(kServerMaxTransactionSize);
+
+  std::uint16_t port = options_.portOverride.value_or(settings_.serverPort);
+  auto requestTick = [this](auto&, int) { RequestTick(); };
+  bool listening = false;
+  try {
+    auto listener = UTransaction::New(loop_);
+    listener->SetLocalAddress(settings_.serverAddress);
+    listener->Listen(UAddressRecord::Numeric(settings_.serverAddress, port));
+    listener->SetNotify(requestTick);
+    listener_ = std::move(listener);
+    listening = true;
+    auto transfers = UTransport::New(loop_, kTransportStream);
+    transfers->SetLocalAddress(settings_.serverAddress);
+    transfers->Listen(UAddressRecord::Numeric(settings_.serverAddress,
+                                              static_cast<std::uint16_t>(port + 1)));
+    transfers->SetNotify(requestTick);
+    transferListener_ = std::move(transfers);
+  } catch (const UError& e) {
+    consoleLog_.Append("Server Error",
+                       "Please change the \"Server IP\" or \"Server port number\" from "
+                       "\"Options/General\" and restart the server");
+    Trace("Cannot bind to the specified address because it is incorrect or it is already in "
+          "use. Please change the \"Server IP\" or \"Server port number\" from "
+          "\"Options/General\" and restart the server.");
+    Trace(e.Description() + " (" + e.IdentityText() + ")");
+    if (!listening) return false;
+    portInUse_ = port;
+    return true;
+  }
+
+  portInUse_ = port;
+  std::string address = listener_->GetTransport()->GetLocalAddressText();
+  if (port != 5500) address += ":" + std::to_string(port);
+  LogServerMessage("Corvane Server started %s", {address});
+  return true;
+}
+
+std::uint16_t CMyApplication::TransactionPort() const {
+  return listener_ && listener_->GetTransport() ? listener_->GetTransport()->GetLocalPort() : 0;
+}
+
+std::uint16_t CMyApplication::TransferPort() const {
+  return transferListener_ ? transferListener_->GetLocalPort() : 0;
+}
+
+void CMyApplication::RegisterHandler(std::uint16_t code, TransactionHandler handler) {
+  handlers_[code] = handler;
+}
+
+void CMyApplication::RegisterLoginHandler(std::uint16_t code, TransactionHandler handler) {
+  loginHandlers_[code] = handler;
+}
+
+void CMyApplication::RequestTick() {
+  if (tickQueued_ || ended_) return;
+  tickQueued_ = true;
+  loop_.Post([this, alive = alive_] {
+    if (!*alive) return;
+    tickQueued_ = false;
+    RunTick();
+  });
+}
+
+void CMyApplication::RunTick() {
+  try {
+    MainTick();
+  } catch (const UError& e) {
+    HandleError(e);
+  } catch (const std::bad_alloc&) {
+    HandleError(UError(kErrClassMemory, kErrOutOfMemory));
+  } catch (const std::exception&) {
+    HandleError(UError(kErrClassProgram, kErrUnknown));
+  }
+}
+
+// ---- failures
+
+void CMyApplication::HandleError(const UError& error) {
+  std::uint32_t now = clock_.Now();
+  if (errorCount_ == 0 || now - errorWindowStart_ > kErrorWindowSeconds) {
+    errorCount_ = 1;
+    errorWindowStart_ = now;
+  } else if (++errorCount_ > kErrorLimit) {
+    Trace("Too many errors! Resetting...");
+    try {
+      Reset();
+    } catch (...) {
+      Trace("Reset failed! Terminating...");
+      Terminate("Reset failed! Terminating...");
+      return;
+    }
+  }
+  try {
+    AppendErrorLog(options_.dataFolder, clock_.WallNow(), error.Description(),
+                   error.IdentityText());
+  } catch (const UError& e) {
+    Trace("Cannot write \"Error Log.txt\": " + e.Description());
+  }
+  RequestTick();
+}
+
+void CMyApplication::Reset() {
+  if (++resetCount_ > kResetLimit) {
+    Trace("Too many resets! Terminating...");
+    Terminate("Too many resets! Terminating...");
+    return;
+  }
+  stats_.currentConnections = 0;
+  sessions_.clear();
+  pending_.clear();
+  pendingTransfers_.clear();
+  errorCount_ = 0;
+  LogServerMessage("SERVER RESET - too many errors");
+  RefreshStatistics();
+}
+
+void CMyApplication::Terminate(std::string_view reason) {
+  if (options_.terminate) {
+    options_.terminate(reason);
+    return;
+  }
+  std::_Exit(EXIT_FAILURE);
+}
+
+// ---- quitting
+
+bool CMyApplication::RequestQuit() {
+  if (sessions_.empty() || !settings_.confirmQuit) {
+    QuitNow();
+    return true;
+  }
+  return false;
+}
+
+void CMyApplication::QuitPolitely(std::string_view message) {
+  if (message.empty()) {
+    QuitNow();
+    return;
+  }
+  quitting_ = true;
+  UFieldData fields;
+  fields.AddField(kFieldData, message.data(), message.size());
+  SendToAllLoggedIn(kTranDisconnectMsg, fields);
+  LogServerMessage("Waiting for clients to disconnect...");
+  RequestTick();
+}
+
+void CMyApplication::QuitNow() {
+  if (ended_) return;
+  ended_ = true;
+  if (quitHook_) quitHook_();
+  loop_.Stop();
+}
+
+// ---- console log
+
+void CMyApplication::LogMessage(const SMyClient* client, std::string_view format,
+                                std::initializer_list<UFormatArg> args) {
+  std::string actor;
+  if (client) {
+    actor = client->displayName;
+    if (actor.empty()) actor = AddressToText(client->address);
+  }
+  consoleLog_.Append(actor, UFormat(kConsoleMessageLimit, format, args));
+}
+
+void CMyApplication::LogAddressMessage(std::optional<UIPv4> address, std::string_view format,
+                                       std::initializer_list<UFormatArg> args) {
+  consoleLog_.Append(address ? AddressToText(*address) : std::string(),
+                     UFormat(kConsoleMessageLimit, format, args));
+}
+
+void CMyApplication::LogServerMessage(std::string_view format,
+                                      std::initializer_list<UFormatArg> args) {
+  consoleLog_.Append({}, UFormat(kConsoleMessageLimit, format, args));
+}
+
+}  // namespace cvs
