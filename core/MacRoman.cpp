@@ -128,11 +128,9 @@ std::string Utf8ToMacRoman(std::string_view text) {
       out.push_back(static_cast<char>(c));
       continue;
     }
-    const auto it = std::lower_bound(
-        reverse.begin(), reverse.end(), c,
-        [](const std::pair<char16_t, std::uint8_t>& entry, char32_t key) {
-          return char32_t{entry.first} < key;
-        });
+    const auto it = std::lower_bound(reverse.begin(), reverse.end(), c,
+                                     [](const std::pair<char16_t, std::uint8_t>& entry,
+                                        char32_t key) { return char32_t{entry.first} < key; });
     if (it != reverse.end() && char32_t{it->first} == c) {
       out.push_back(static_cast<char>(it->second));
     } else {

@@ -16,12 +16,8 @@ class BoundedOut {
   bool Full() const { return out_.size() >= capacity_; }
   std::size_t Remaining() const { return capacity_ - out_.size(); }
 
-  void Append(std::string_view bytes) {
-    out_.append(bytes.substr(0, capacity_ - out_.size()));
-  }
-  void Fill(char c, std::size_t count) {
-    out_.append(std::min(count, capacity_ - out_.size()), c);
-  }
+  void Append(std::string_view bytes) { out_.append(bytes.substr(0, capacity_ - out_.size())); }
+  void Fill(char c, std::size_t count) { out_.append(std::min(count, capacity_ - out_.size()), c); }
 
  private:
   std::string& out_;
@@ -74,16 +70,16 @@ void FormatNumber(BoundedOut& out, const Spec& spec, char conversion, std::int64
   switch (conversion) {
     case 'd':
     case 'i': {
-      const std::int32_t value = spec.length == 'h' ? static_cast<std::int16_t>(raw)
-                                                    : static_cast<std::int32_t>(raw);
+      const std::int32_t value =
+          spec.length == 'h' ? static_cast<std::int16_t>(raw) : static_cast<std::int32_t>(raw);
       negative = value < 0;
-      magnitude = negative ? 0u - static_cast<std::uint32_t>(value)
-                           : static_cast<std::uint32_t>(value);
+      magnitude =
+          negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
       break;
     }
     default:  // 'u', 'x'
-      magnitude = spec.length == 'h' ? static_cast<std::uint16_t>(raw)
-                                     : static_cast<std::uint32_t>(raw);
+      magnitude =
+          spec.length == 'h' ? static_cast<std::uint16_t>(raw) : static_cast<std::uint32_t>(raw);
       break;
   }
 

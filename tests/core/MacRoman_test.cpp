@@ -15,7 +15,10 @@ TEST(MacRoman, ToUtf8) {
   };
   const Case kCases[] = {
       {"plain text\tok", "plain text\tok"},
-      {"\xD2" "Files\xD3", "\u201C" "Files\u201D"},
+      {"\xD2"
+       "Files\xD3",
+       "\u201C"
+       "Files\u201D"},
       {"\x80\x8E\xA5\xBD\xC6\xCA\xDB\xDE\xF0\xFF",
        "\u00C4\u00E9\u2022\u03A9\u2206\u00A0\u20AC\uFB01\uF8FF\u02C7"},
       {std::string_view("a\rb\0c\x7F", 6), "a\uFFFDb\uFFFDc\uFFFD"},  // controls, except tab
@@ -33,13 +36,18 @@ TEST(MacRoman, ToMacRoman) {
     std::string_view macRoman;
   };
   const Case kCases[] = {
-      {"\u201C" "Files\u201D \u2122", "\xD2" "Files\xD3 \xAA"},
-      {"a\rb", "a\rb"},                          // ASCII stays as it is
-      {"\u4E2D\U0001F600", "??"},                // not in the character set
-      {"x\xC3", "x?"},                           // cut sequence at the end
-      {"\xC0\xAF\xE0\x80\xAF", "?????"},         // overlong forms
-      {"\xED\xA0\x80", "???"},                   // surrogate
-      {"\xFF\x80" "a", "??a"},                   // stray bytes
+      {"\u201C"
+       "Files\u201D \u2122",
+       "\xD2"
+       "Files\xD3 \xAA"},
+      {"a\rb", "a\rb"},                   // ASCII stays as it is
+      {"\u4E2D\U0001F600", "??"},         // not in the character set
+      {"x\xC3", "x?"},                    // cut sequence at the end
+      {"\xC0\xAF\xE0\x80\xAF", "?????"},  // overlong forms
+      {"\xED\xA0\x80", "???"},            // surrogate
+      {"\xFF\x80"
+       "a",
+       "??a"},  // stray bytes
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.utf8);

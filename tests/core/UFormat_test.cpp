@@ -20,13 +20,19 @@ TEST(UFormat, Cases) {
   };
   const Case kCases[] = {
       // Texts, widths and precisions.
-      {255, "%#-22.22s %#-20.20s %#s", {"alice", "10.0.0.1", "Login"},
+      {255,
+       "%#-22.22s %#-20.20s %#s",
+       {"alice", "10.0.0.1", "Login"},
        "alice                  10.0.0.1             Login"},
       {255, "%#-22.22s|", {longName}, std::string(22, 'n') + "|"},
       {255, "%8s|%-8s|", {"ab", "cd"}, "      ab|cd      |"},
       {255, "Incompatible version (%4.4s%hu)", {"TRTPxyz", 2}, "Incompatible version (TRTP2)"},
       {255, "Incompatible version (%4.4s%hu)", {"TR", 2}, "Incompatible version (  TR2)"},
-      {255, "\xD2%#s\xD3", {"Files"}, "\xD2" "Files\xD3"},
+      {255,
+       "\xD2%#s\xD3",
+       {"Files"},
+       "\xD2"
+       "Files\xD3"},
       {255, "%s", {std::string_view("a\0b", 3)}, std::string("a\0b", 3)},
       // Numbers and their widths.
       {255, "ID %hi/%hi", {4, 102}, "ID 4/102"},
@@ -57,25 +63,36 @@ TEST(UFormat, Cases) {
       {4, "%-1000000000s", {"x"}, "x   "},
       {3, "%.999999999999999999999d", {1}, "000"},
       {7, "v=%d", {-123456}, "v=-1234"},
-      {31, "ID %hi/%hi [%li] @ %s #%lu", {4, 102, 2, "SomeLongSourceFile.cpp", 120},
+      {31,
+       "ID %hi/%hi [%li] @ %s #%lu",
+       {4, 102, 2, "SomeLongSourceFile.cpp", 120},
        "ID 4/102 [2] @ SomeLongSourceFi"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << '"' << c.format << "\" capacity " << c.capacity);
     std::string result;
     switch (c.args.size()) {  // UFormat takes an initializer_list; spell out the sizes we use
-      case 0: result = UFormat(c.capacity, c.format); break;
-      case 1: result = UFormat(c.capacity, c.format, {c.args[0]}); break;
-      case 2: result = UFormat(c.capacity, c.format, {c.args[0], c.args[1]}); break;
-      case 3: result = UFormat(c.capacity, c.format, {c.args[0], c.args[1], c.args[2]}); break;
+      case 0:
+        result = UFormat(c.capacity, c.format);
+        break;
+      case 1:
+        result = UFormat(c.capacity, c.format, {c.args[0]});
+        break;
+      case 2:
+        result = UFormat(c.capacity, c.format, {c.args[0], c.args[1]});
+        break;
+      case 3:
+        result = UFormat(c.capacity, c.format, {c.args[0], c.args[1], c.args[2]});
+        break;
       case 4:
         result = UFormat(c.capacity, c.format, {c.args[0], c.args[1], c.args[2], c.args[3]});
         break;
       case 5:
-        result = UFormat(c.capacity, c.format,
-                         {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]});
+        result =
+            UFormat(c.capacity, c.format, {c.args[0], c.args[1], c.args[2], c.args[3], c.args[4]});
         break;
-      default: FAIL() << "add a case for " << c.args.size() << " arguments";
+      default:
+        FAIL() << "add a case for " << c.args.size() << " arguments";
     }
     EXPECT_EQ(result, c.expected);
     EXPECT_LE(result.size(), c.capacity);
