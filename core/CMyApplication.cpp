@@ -25,6 +25,11 @@ void KeepAliveHandler(CMyApplication&, SMyClient&, URequestHandle& request, UFie
   UTransaction::SendReply(request, empty);
 }
 
+}  // namespace
+void AppendErrorLog(const std::filesystem::path& folder, std::time_t when,
+                    std::string_view description, std::string_view identity);
+namespace {
+
 // The diagnostic trace.
 void Trace(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());

@@ -70,6 +70,12 @@ class UFieldData {
   // Returns the list's length on the wire (2 for an empty list), not counting the base offset.
   std::size_t ByteLength() const;
   std::size_t BaseOffset() const { return base_; }
+  // The list's wire bytes (from the base offset on); empty when no list was built yet, which
+  // stands for the empty list 00 00. Borrowed: valid until the next change of the list.
+  std::span<const std::uint8_t> Bytes() const {
+    if (!HasList()) return {};
+    return std::span<const std::uint8_t>(buffer_).subspan(base_);
+  }
 
   // --- Adding ------------------------------------------------------------------------------------
 

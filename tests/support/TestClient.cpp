@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -86,8 +87,9 @@ std::string TestClient::EncodeRequest(std::uint16_t type, std::uint32_t id,
 }
 
 void TestClient::SendRequest(std::uint16_t type, std::uint32_t id, const UFieldData& fields) {
-  UFieldData copy = fields;
-  std::vector<std::uint8_t> data = copy.GetData();
+  std::span<const std::uint8_t> bytes = fields.Bytes();
+  std::vector<std::uint8_t> data(std::max<std::size_t>(bytes.size(), 2), 0);
+  std::copy(bytes.begin(), bytes.end(), data.begin());
   SendRaw(EncodeRequest(type, id, data));
 }
 
