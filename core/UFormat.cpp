@@ -35,7 +35,7 @@ std::size_t ReadDecimal(std::string_view format, std::size_t& pos) {
   return value;
 }
 
-struct Spec {
+struct Directive {
   bool left = false;
   bool zero = false;
   std::size_t width = 0;
@@ -44,16 +44,16 @@ struct Spec {
   char length = 0;  // 'h', 'l' or 0
 };
 
-// Writes `body` (with an optional sign in front) padded to the spec's width.
-void Pad(BoundedOut& out, const Spec& spec, std::string_view sign, std::string_view body,
+// Writes `body` (with an optional sign in front) padded to the directive's width.
+void Pad(BoundedOut& out, const Directive& d, std::string_view sign, std::string_view body,
          bool zeroAllowed) {
   const std::size_t length = sign.size() + body.size();
-  const std::size_t pad = spec.width > length ? spec.width - length : 0;
-  if (spec.left) {
+  const std::size_t pad = d.width > length ? d.width - length : 0;
+  if (d.left) {
     out.Append(sign);
     out.Append(body);
     out.Fill(' ', pad);
-  } else if (spec.zero && zeroAllowed) {
+  } else if (d.zero && zeroAllowed) {
     out.Append(sign);
     out.Fill('0', pad);
     out.Append(body);
@@ -64,14 +64,14 @@ void Pad(BoundedOut& out, const Spec& spec, std::string_view sign, std::string_v
   }
 }
 
-void FormatNumber(BoundedOut& out, const Spec& spec, char conversion, std::int64_t raw) {
+void FormatNumber(BoundedOut& out, const Directive& d, char conversion, std::int64_t raw) {
   bool negative = false;
   std::uint32_t magnitude = 0;
   switch (conversion) {
     case 'd':
     case 'i': {
       const std::int32_t value =
-          spec.length == 'h' ? static_cast<std::int16_t>(raw) : static_cast<std::int32_t>(raw);
+          d.length == 'h' ? static_cast<std::int16_t>(raw) : static_cast<std::int32_t>(raw);
       negative = value < 0;
       magnitude =
           negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -79,7 +79,7 @@ void FormatNumber(BoundedOut& out, const Spec& spec, char conversion, std::int64
     }
     default:  // 'u', 'x'
       magnitude =
-          spec.length == 'h' ? static_cast<std::uint16_t>(raw) : static_cast<std::uint32_t>(raw);
+          d.length == 'h' ? static_cast<std::uint16_t>(raw) : static_cast<std::uint32_t>(raw);
       break;
   }
 
@@ -95,12 +95,12 @@ void FormatNumber(BoundedOut& out, const Spec& spec, char conversion, std::int64
 
   // A precision is the minimum number of digits, as in printf; it turns zero padding off.
   std::string withPrecision;
-  if (spec.hasPrecision && spec.precision > count) {
-    withPrecision.assign(std::min(spec.precision - count, out.Remaining()), '0');
+  if (d.hasPrecision && d.precision > count) {
+    withPrecision.assign(std::min(d.precision - count, out.Remaining()), '0');
     withPrecision.append(body);
     body = withPrecision;
   }
-  Pad(out, spec, negative ? "-" : "", body, !spec.hasPrecision);
+  Pad(out, d, negative ? "-" : "", body, !d.hasPrecision);
 }
 
 }  // namespace
@@ -121,26 +121,26 @@ std::string UFormat(std::size_t capacity, std::string_view format,
     }
     out.Append(format.substr(pos, percent - pos));
 
-    Spec spec;
+    Directive d;
     std::size_t p = percent + 1;
     for (; p < format.size(); ++p) {
       const char flag = format[p];
       if (flag == '-') {
-        spec.left = true;
+        d.left = true;
       } else if (flag == '0') {
-        spec.zero = true;
+        d.zero = true;
       } else if (flag != '#') {  // '#' marks a length-prefixed string; ours are all std::string
         break;
       }
     }
-    spec.width = ReadDecimal(format, p);
+    d.width = ReadDecimal(format, p);
     if (p < format.size() && format[p] == '.') {
       ++p;
-      spec.hasPrecision = true;
-      spec.precision = ReadDecimal(format, p);
+      d.hasPrecision = true;
+      d.precision = ReadDecimal(format, p);
     }
     if (p < format.size() && (format[p] == 'h' || format[p] == 'l')) {
-      spec.length = format[p++];
+      d.length = format[p++];
     }
     if (p >= format.size()) {  // an unfinished conversion at the end is copied as it is
       out.Append(format.substr(percent));
@@ -163,15 +163,15 @@ std::string UFormat(std::size_t capacity, std::string_view format,
         if (conversion == 's') {
           if (!arg.IsText()) break;
           std::string_view text = arg.Text();
-          if (spec.hasPrecision) text = text.substr(0, spec.precision);
-          Pad(out, spec, "", text, false);
+          if (d.hasPrecision) text = text.substr(0, d.precision);
+          Pad(out, d, "", text, false);
         } else {
           if (arg.IsText()) break;
           if (conversion == 'c') {
             const char c = static_cast<char>(arg.Number());
-            Pad(out, spec, "", std::string_view(&c, 1), false);
+            Pad(out, d, "", std::string_view(&c, 1), false);
           } else {
-            FormatNumber(out, spec, conversion, arg.Number());
+            FormatNumber(out, d, conversion, arg.Number());
           }
         }
         break;

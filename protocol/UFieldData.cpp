@@ -21,6 +21,8 @@ constexpr std::size_t kScanLimit = 8;
 // Clear keeps buffers and indexes up to these sizes for reuse and frees larger ones.
 constexpr std::size_t kKeptBufferBytes = 64 * 1024;
 constexpr std::size_t kKeptIndexEntries = 4096;
+// Room a new list starts with, so that a typical reply is built without growing the buffer.
+constexpr std::size_t kInitialListBytes = 128;
 
 std::uint32_t IntegerOf(std::span<const std::uint8_t> data) {
   switch (data.size()) {
@@ -70,6 +72,7 @@ void UFieldData::SetData(std::vector<std::uint8_t> buffer, std::size_t baseOffse
 void UFieldData::EnsureList() {
   if (HasList()) return;
   try {
+    if (buffer_.capacity() < base_ + kInitialListBytes) buffer_.reserve(base_ + kInitialListBytes);
     buffer_.resize(base_);  // drops a stray byte after the base offset
     buffer_.resize(base_ + 2);
   } catch (const std::bad_alloc&) {
