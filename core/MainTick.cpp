@@ -117,9 +117,7 @@ void CMyApplication::CreateSession(std::unique_ptr<UTransaction> connection, UIP
   client->address = address;
   client->lastActivity = now;
   client->messageWindowStart = now;
-  ++nextClientId_;
-  if (nextClientId_ == 0) nextClientId_ = 1;
-  client->id = nextClientId_;
+  client->id = TakeNextClientId(nextClientId_);
   SMyClient& added = *client;
   sessions_.push_back(std::move(client));
   ++stats_.currentConnections;

@@ -68,6 +68,13 @@ std::string CleanNickname(std::string_view nickname);
 // otherwise `accountName` cut to 31 bytes.
 void ApplyDisplayNameRule(SMyClient& client, std::string_view accountName);
 
+// Takes the next session id from the application's counter: counter + 1, skipping 0.
+inline std::uint16_t TakeNextClientId(std::uint16_t& counter) {
+  ++counter;
+  if (counter == 0) counter = 1;
+  return counter;
+}
+
 // `text` cut to at most `limit` bytes.
 inline std::string CutText(std::string_view text, std::size_t limit) {
   return std::string(text.substr(0, limit));

@@ -180,6 +180,19 @@ struct State : std::enable_shared_from_this<State> {
 
   void Flush() {
     if (!stream || shutDown) return;
+    if (!FlushNow()) return;
+    if (closeAfterSend) {
+      ShutDown();
+      return;
+    }
+    if (notifyWhenSent) {
+      notifyWhenSent = false;
+      Post(kBit102);
+    }
+  }
+
+  // Writes queued output until the socket would block; true when the queue is empty.
+  bool FlushNow() {
     while (!queue.empty()) {
       std::array<asio::const_buffer, kMaxGather> parts;
       std::size_t count = 0;
@@ -204,22 +217,15 @@ struct State : std::enable_shared_from_this<State> {
       }
       if (ec == asio::error::would_block || ec == asio::error::try_again) {
         ArmWrite();
-        return;
+        return false;
       }
       if (ec) {  // the peer is gone; the read side reports the close
         DropOutput();
         ArmRead();
-        return;
+        return false;
       }
     }
-    if (closeAfterSend) {
-      ShutDown();
-      return;
-    }
-    if (notifyWhenSent) {
-      notifyWhenSent = false;
-      Post(kBit102);
-    }
+    return true;
   }
 
   void ArmWrite() {
@@ -239,6 +245,11 @@ struct State : std::enable_shared_from_this<State> {
   }
 
   void ShutDown() {
+    // Output is written as soon as the socket takes it; what it takes now still goes out.
+    if (!queue.empty() && stream && !shutDown && !writeArmed) {
+      closeAfterSend = false;
+      FlushNow();
+    }
     DropOutput();
     std::vector<std::uint8_t>().swap(input);
     inputPos = 0;
@@ -284,6 +295,9 @@ class URegularTransport final : public UTransport {
     State& s = *state_;
     s.owner = nullptr;
     s.notify = nullptr;
+    // What was sent just before disposing (a rejection, a last notice) still goes out when the
+    // socket can take it now.
+    if (!s.queue.empty() && s.stream && !s.shutDown) s.FlushNow();
     error_code ec;
     if (s.stream) s.stream->close(ec);
     if (s.acceptor) s.acceptor->close(ec);
