@@ -18,8 +18,8 @@ enum AccessBit : int {
   accDeleteFolder = 6,
   accRenameFolder = 7,
   accMoveFolder = 8,
-  accReadChat = 9,    // chat lines are silently not delivered without it
-  accSendChat = 10,   // its refusal goes out as a 104 server message, not as an error reply
+  accReadChat = 9,   // chat lines are silently not delivered without it
+  accSendChat = 10,  // its refusal goes out as a 104 server message, not as an error reply
   accOpenChat = 11,
   accReserved12 = 12,  // never tested
   accReserved13 = 13,  // never tested

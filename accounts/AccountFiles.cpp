@@ -38,19 +38,52 @@ void ThrowAccountFileError(int err, std::uint16_t notFoundCode, std::source_loca
   std::uint16_t errClass = kErrClassFileSys;
   std::uint16_t code = 0;
   switch (err) {
-    case ENOENT: code = notFoundCode; break;
-    case ENOTDIR: code = 104; break;
-    case EEXIST: case ENOTEMPTY: code = 115; break;
-    case EBUSY: case ETXTBSY: code = 116; break;
-    case EACCES: case EPERM: code = 117; break;
-    case ENAMETOOLONG: case EINVAL: code = 119; break;
-    case ELOOP: code = 128; break;
-    case EXDEV: code = 129; break;
-    case EROFS: code = 111; break;
-    case ENOSPC: case EDQUOT: code = 101; break;
-    case EIO: code = 106; break;
-    case ENOMEM: errClass = kErrClassMemory; code = kErrOutOfMemory; break;
-    default: errClass = kErrClassProgram; code = kErrUnknown; break;
+    case ENOENT:
+      code = notFoundCode;
+      break;
+    case ENOTDIR:
+      code = 104;
+      break;
+    case EEXIST:
+    case ENOTEMPTY:
+      code = 115;
+      break;
+    case EBUSY:
+    case ETXTBSY:
+      code = 116;
+      break;
+    case EACCES:
+    case EPERM:
+      code = 117;
+      break;
+    case ENAMETOOLONG:
+    case EINVAL:
+      code = 119;
+      break;
+    case ELOOP:
+      code = 128;
+      break;
+    case EXDEV:
+      code = 129;
+      break;
+    case EROFS:
+      code = 111;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      code = 101;
+      break;
+    case EIO:
+      code = 106;
+      break;
+    case ENOMEM:
+      errClass = kErrClassMemory;
+      code = kErrOutOfMemory;
+      break;
+    default:
+      errClass = kErrClassProgram;
+      code = kErrUnknown;
+      break;
   }
   ThrowError(errClass, code, err, where);
 }
@@ -84,8 +117,10 @@ void ReplaceFileContents(const std::filesystem::path& folder, std::string_view n
     while (failure == 0 && done < bytes.size()) {
       const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failure = errno;
-      else done += static_cast<std::size_t>(n);
+      if (n < 0)
+        failure = errno;
+      else
+        done += static_cast<std::size_t>(n);
     }
     if (failure == 0 && ::fsync(fd.Get()) != 0) failure = errno;
     const int closeFailure = fd.Close();

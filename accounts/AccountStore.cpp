@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kFolderLoginMax = 31;     // rename and exists use at most 31 bytes
+constexpr std::size_t kFolderLoginMax = 31;  // rename and exists use at most 31 bytes
 constexpr std::size_t kHeadAdminPasswordMax = 31;
 constexpr mode_t kAccountFolderMode = 0700;
 constexpr unsigned kAccountRecordMode = 0600;
@@ -159,8 +159,7 @@ bool AccountExists(const fs::path& users, const SMyAccountRecord& record) {
   }
 }
 
-fs::path UserFilesRoot(const fs::path& users, std::string_view login,
-                       const fs::path& sharedFiles) {
+fs::path UserFilesRoot(const fs::path& users, std::string_view login, const fs::path& sharedFiles) {
   return AccountRoot(users, login, kAccountFilesFolderName, sharedFiles);
 }
 

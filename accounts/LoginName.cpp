@@ -7,16 +7,11 @@ namespace {
 
 constexpr std::size_t kSanitizedLoginMax = 255;
 
-bool IsRefusedByte(unsigned char c) {
-  if (c <= 0x1F) return true;
-  switch (c) {
-    case 0x22: case 0x2A: case 0x2F: case 0x3A: case 0x3C:
-    case 0x3E: case 0x3F: case 0x5C: case 0x7C:
-    case 0x81: case 0x8D: case 0x8E: case 0x8F: case 0x90: case 0x9D: case 0x9E:
-      return true;
-    default:
-      return false;
-  }
+// Bytes that cannot be in a folder name, besides the control bytes 0x00-0x1F.
+constexpr std::string_view kRefusedBytes = "\"*/:<>?\\|\x81\x8D\x8E\x8F\x90\x9D\x9E";
+
+bool IsRefusedByte(char c) {
+  return static_cast<unsigned char>(c) <= 0x1F || kRefusedBytes.find(c) != std::string_view::npos;
 }
 
 char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -27,7 +22,7 @@ bool SanitizeLogin(std::string& login) {
   std::string copy = login.substr(0, kSanitizedLoginMax);
   if (!copy.empty() && copy.front() == '.') copy.front() = '-';
   for (char& c : copy) {
-    if (IsRefusedByte(static_cast<unsigned char>(c))) c = '-';
+    if (IsRefusedByte(c)) c = '-';
   }
   for (auto it = copy.rbegin(); it != copy.rend() && (*it == ' ' || *it == '.'); ++it) *it = '-';
   if (LoginsEqualIgnoringCase(copy, login)) return false;
@@ -36,9 +31,9 @@ bool SanitizeLogin(std::string& login) {
 }
 
 bool LoginsEqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return FoldAscii(x) == FoldAscii(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return FoldAscii(x) == FoldAscii(y);
+         });
 }
 
 bool IsUsableAccountFolderName(std::string_view login) {

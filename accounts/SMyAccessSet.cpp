@@ -28,8 +28,8 @@ void SetAccess(SMyAccessSet& set, int bit, bool on) {
 SMyAccessSet HeadAdminAccessSet() {
   SMyAccessSet set;
   for (int bit = 0; bit <= kLastAccessBit; ++bit) {
-    const bool neverTested = bit == accReserved12 || bit == accReserved13 ||
-                             bit == accReserved18 || bit == accReserved19;
+    const bool neverTested = bit == accReserved12 || bit == accReserved13 || bit == accReserved18 ||
+                             bit == accReserved19;
     if (!neverTested && bit != accNoAgreement) SetAccess(set, bit, true);
   }
   return set;
