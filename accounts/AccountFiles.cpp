@@ -1,8 +1,10 @@
 #include "accounts/AccountFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -89,12 +91,15 @@ void ThrowAccountFileError(int err, std::uint16_t notFoundCode, std::source_loca
 }
 
 std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::size_t maxBytes) {
+  constexpr std::size_t kChunk = 65536;
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
   if (fd.Get() < 0) ThrowAccountFileError(errno, 103);
-  std::vector<std::uint8_t> bytes(maxBytes);
+  std::vector<std::uint8_t> bytes;
   std::size_t have = 0;
   while (have < maxBytes) {
-    const ssize_t n = ::read(fd.Get(), bytes.data() + have, maxBytes - have);
+    // Grow as the data arrives, so that a large `maxBytes` costs nothing for a small file.
+    bytes.resize(have + std::min(kChunk, maxBytes - have));
+    const ssize_t n = ::read(fd.Get(), bytes.data() + have, bytes.size() - have);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) ThrowAccountFileError(errno, 103);
     if (n == 0) break;
@@ -104,30 +109,42 @@ std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::
   return bytes;
 }
 
-void ReplaceFileContents(const std::filesystem::path& folder, std::string_view name,
-                         std::span<const std::uint8_t> bytes, unsigned mode) {
-  const std::filesystem::path target = folder / std::string(name);
+std::filesystem::path WriteTemporaryFile(const std::filesystem::path& folder, std::string_view name,
+                                         std::span<const std::uint8_t> bytes, unsigned mode) {
   const std::filesystem::path temp = folder / (std::string(name) + ".tmp");
   int failure = 0;
   {
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                              static_cast<mode_t>(mode)));
     if (fd.Get() < 0) ThrowAccountFileError(errno);
+    if (::fchmod(fd.Get(), static_cast<mode_t>(mode)) != 0) failure = errno;  // a stale file
     std::size_t done = 0;
     while (failure == 0 && done < bytes.size()) {
       const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0)
+      if (n < 0) {
         failure = errno;
-      else
+      } else {
         done += static_cast<std::size_t>(n);
+      }
     }
     if (failure == 0 && ::fsync(fd.Get()) != 0) failure = errno;
     const int closeFailure = fd.Close();
     if (failure == 0) failure = closeFailure;
   }
-  if (failure == 0 && ::rename(temp.c_str(), target.c_str()) != 0) failure = errno;
   if (failure != 0) {
+    ::unlink(temp.c_str());
+    ThrowAccountFileError(failure);
+  }
+  return temp;
+}
+
+void ReplaceFileContents(const std::filesystem::path& folder, std::string_view name,
+                         std::span<const std::uint8_t> bytes, unsigned mode) {
+  const std::filesystem::path temp = WriteTemporaryFile(folder, name, bytes, mode);
+  const std::filesystem::path target = folder / std::string(name);
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int failure = errno;
     ::unlink(temp.c_str());
     ThrowAccountFileError(failure);
   }
