@@ -1,41 +1,20 @@
 #include "accounts/AccountStore.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "accounts/AccessBits.h"
+#include "accounts/FileSizeLimit.h"
 #include "support/ErrorAssert.h"
 
 namespace cvs {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Makes every file write beyond `bytes` fail, as a full disk would, while it lives.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, oldHandler_);
-  }
-
- private:
-  rlimit old_{};
-  void (*oldHandler_)(int);
-};
 
 class AccountStoreTest : public ::testing::Test {
  protected:
