@@ -37,6 +37,11 @@ std::string MakeValidName(std::string_view name) {
   return cleaned;
 }
 
+bool IsAcceptableItemName(std::string_view name) {
+  return !name.empty() && name != ".." && name.back() != '.' &&
+         name.find_first_of(std::string_view("\\/:\0", 4)) == std::string_view::npos;
+}
+
 bool IsAliasName(std::string_view name) {
   if (name.size() < 5) return false;
   const std::string_view tail = name.substr(name.size() - 4);

@@ -22,6 +22,10 @@ std::size_t MakeValidName(std::uint8_t* bytes, std::size_t length);
 // The same on a string: returns the cleaned copy of `name`.
 std::string MakeValidName(std::string_view name);
 
+// Returns true when a client may give `name` to an item: it is not empty, not "..", does not
+// end in ".", and holds no "/", "\", ":" or zero byte.
+bool IsAcceptableItemName(std::string_view name);
+
 // Returns true when `name` ends in ".lnk" (ASCII case ignored) and is at least 5 bytes long:
 // the name of an alias.
 bool IsAliasName(std::string_view name);
