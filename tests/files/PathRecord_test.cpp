@@ -5,20 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "files/RecordBuilder.h"
+
 namespace cvs {
 namespace {
 
-// Builds a record with the given count and levels (reserved bytes 0).
 std::string Record(std::uint16_t count, const std::vector<std::string>& levels) {
-  std::string r;
-  r.push_back(static_cast<char>(count >> 8));
-  r.push_back(static_cast<char>(count));
-  for (const std::string& level : levels) {
-    r.append(2, '\0');
-    r.push_back(static_cast<char>(level.size()));
-    r += level;
-  }
-  return r;
+  return testing::PathRecordWithCount(count, levels);
 }
 
 std::vector<std::string> Levels(std::string_view record) {
