@@ -7,13 +7,11 @@ namespace cvs {
 namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
-constexpr std::uint32_t kSecondsBeforeMonth[12] = {
-    0,        2678400,  5097600,  7776000,  10368000, 13046400,
-    15638400, 18316800, 20995200, 23587200, 26265600, 28857600};
+constexpr std::uint32_t kSecondsBeforeMonth[12] = {0,        2678400,  5097600,  7776000,
+                                                   10368000, 13046400, 15638400, 18316800,
+                                                   20995200, 23587200, 26265600, 28857600};
 
-bool IsLeapYear(std::int64_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
+bool IsLeapYear(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
 // Gregorian calendar date of a day count since 1970-01-01 (H. Hinnant's civil_from_days).
 void CivilFromDays(std::int64_t days, std::int64_t& year, unsigned& month, unsigned& day) {
@@ -46,8 +44,8 @@ SMyDateRecord DateRecordFromUnixTime(std::int64_t unixSeconds, std::uint32_t mil
   unsigned day = 0;
   CivilFromDays(days, year, month, day);
   if (year < 1601 || year > 30827) return kUnknownDate;
-  std::uint32_t seconds = (day - 1) * 86400u + kSecondsBeforeMonth[month - 1] +
-                          static_cast<std::uint32_t>(secondOfDay);
+  std::uint32_t seconds =
+      (day - 1) * 86400u + kSecondsBeforeMonth[month - 1] + static_cast<std::uint32_t>(secondOfDay);
   if (month > 2 && IsLeapYear(year)) seconds += 86400u;
   SMyDateRecord date;
   date.year = static_cast<std::uint16_t>(year);

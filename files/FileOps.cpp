@@ -55,7 +55,7 @@ std::size_t LongestInnerLength(const std::string& folder, std::size_t limit) {
 // The canonical location of an existing folder. Raises the mapped error.
 std::string RealLocation(const std::string& location) {
   const std::unique_ptr<char, void (*)(void*)> real(realpath(SysPath(location), nullptr),
-                                                     std::free);
+                                                    std::free);
   if (!real) ThrowSystemError(errno, kErrNoSuchFolder);
   return std::string(real.get());
 }
@@ -64,9 +64,8 @@ std::string RealLocation(const std::string& location) {
 void CheckNotInside(const std::string& item, const std::string& folder) {
   const std::string realItem = RealLocation(item);
   const std::string realFolder = RealLocation(folder);
-  if (realFolder == realItem ||
-      (realFolder.starts_with(realItem) &&
-       (realItem == "/" || realFolder[realItem.size()] == '/'))) {
+  if (realFolder == realItem || (realFolder.starts_with(realItem) &&
+                                 (realItem == "/" || realFolder[realItem.size()] == '/'))) {
     ThrowFileSysError(kErrMoveIntoItself);
   }
 }
@@ -141,8 +140,8 @@ void CreateFolder(const UFileRef& ref, FolderAccess access) {
 }
 
 void CreateFile(const UFileRef& ref) {
-  const int fd = open(SysPath(ref.location), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0666);
+  const int fd =
+      open(SysPath(ref.location), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) ThrowSystemError(errno, kErrNoSuchFolder);
   close(fd);
 }

@@ -9,28 +9,42 @@ namespace cvs {
 
 SMyErrorId MapSystemError(int err, std::uint16_t missingCode) {
   switch (err) {
-    case ENOENT: return {kErrClassFileSys, missingCode};
-    case ENOTDIR: return {kErrClassFileSys, kErrNoSuchFolder};
+    case ENOENT:
+      return {kErrClassFileSys, missingCode};
+    case ENOTDIR:
+      return {kErrClassFileSys, kErrNoSuchFolder};
     case EEXIST:
-    case ENOTEMPTY: return {kErrClassFileSys, kErrItemExists};
+    case ENOTEMPTY:
+      return {kErrClassFileSys, kErrItemExists};
     case EBUSY:
-    case ETXTBSY: return {kErrClassFileSys, kErrFileBusy};
+    case ETXTBSY:
+      return {kErrClassFileSys, kErrFileBusy};
     case EACCES:
-    case EPERM: return {kErrClassFileSys, kErrAccessDenied};
+    case EPERM:
+      return {kErrClassFileSys, kErrAccessDenied};
     case ENAMETOOLONG:
-    case EINVAL: return {kErrClassFileSys, kErrBadName};
-    case ELOOP: return {kErrClassFileSys, kErrAliasUnresolved};
-    case EXDEV: return {kErrClassFileSys, kErrNotSameDisk};
-    case EROFS: return {kErrClassFileSys, kErrWriteProtected};
+    case EINVAL:
+      return {kErrClassFileSys, kErrBadName};
+    case ELOOP:
+      return {kErrClassFileSys, kErrAliasUnresolved};
+    case EXDEV:
+      return {kErrClassFileSys, kErrNotSameDisk};
+    case EROFS:
+      return {kErrClassFileSys, kErrWriteProtected};
     case ENOSPC:
-    case EDQUOT: return {kErrClassFileSys, kErrDiskFull};
-    case EIO: return {kErrClassFileSys, kErrDiskDamaged};
+    case EDQUOT:
+      return {kErrClassFileSys, kErrDiskFull};
+    case EIO:
+      return {kErrClassFileSys, kErrDiskDamaged};
 #if EOPNOTSUPP != ENOTSUP
     case EOPNOTSUPP:
 #endif
-    case ENOTSUP: return {kErrClassFileSys, kErrNotSupported};
-    case ENOMEM: return {kErrClassMemory, kErrOutOfMemory};
-    default: return {kErrClassProgram, kErrUnknown};
+    case ENOTSUP:
+      return {kErrClassFileSys, kErrNotSupported};
+    case ENOMEM:
+      return {kErrClassMemory, kErrOutOfMemory};
+    default:
+      return {kErrClassProgram, kErrUnknown};
   }
 }
 

@@ -9,9 +9,9 @@
 namespace cvs {
 
 inline constexpr std::uint16_t kErrDiskFull = 101;
-inline constexpr std::uint16_t kErrNoSuchItem = 102;      // the item or path does not exist
+inline constexpr std::uint16_t kErrNoSuchItem = 102;  // the item or path does not exist
 inline constexpr std::uint16_t kErrNoSuchFile = 103;
-inline constexpr std::uint16_t kErrNoSuchFolder = 104;    // also: location over 4095 bytes
+inline constexpr std::uint16_t kErrNoSuchFolder = 104;  // also: location over 4095 bytes
 inline constexpr std::uint16_t kErrBadDrive = 105;
 inline constexpr std::uint16_t kErrDiskDamaged = 106;
 inline constexpr std::uint16_t kErrNotSupported = 110;
@@ -26,8 +26,8 @@ inline constexpr std::uint16_t kErrNotAFile = 124;
 inline constexpr std::uint16_t kErrNotAFolder = 125;
 inline constexpr std::uint16_t kErrAliasUnresolved = 128;
 inline constexpr std::uint16_t kErrNotSameDisk = 129;
-inline constexpr std::uint16_t kErrNameTooLong = 130;        // new name: location over 248
-inline constexpr std::uint16_t kErrInnerPathTooLong = 131;   // renamed folder: inner location
+inline constexpr std::uint16_t kErrNameTooLong = 130;       // new name: location over 248
+inline constexpr std::uint16_t kErrInnerPathTooLong = 131;  // renamed folder: inner location
 
 struct SMyErrorId {
   std::uint16_t errClass = 0;

@@ -114,8 +114,7 @@ bool DescribeEntry(const std::string& location, bool followAliases, SMyFolderEnt
       entry.dates = DatesOrUnknown(target->location, true);
     }
   } else {
-    const std::optional<fsdetail::SMyStat> st =
-        link->isSymlink ? StatAt(location, true) : link;
+    const std::optional<fsdetail::SMyStat> st = link->isSymlink ? StatAt(location, true) : link;
     if (!st) {
       describeUnfollowedAlias();  // a symbolic link to nothing
     } else if (st->isFolder) {

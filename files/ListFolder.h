@@ -15,11 +15,11 @@
 namespace cvs {
 
 struct SMyFolderEntry {
-  std::string name;          // at most 255 bytes, as the file system holds it
-  STypeCreator codes;        // "fldr"/0 for folders, "alis"/0 for aliases not followed
-  std::uint32_t size = 0;    // file: data size (low 32 bits); folder: item count; alias: 0
+  std::string name;        // at most 255 bytes, as the file system holds it
+  STypeCreator codes;      // "fldr"/0 for folders, "alis"/0 for aliases not followed
+  std::uint32_t size = 0;  // file: data size (low 32 bits); folder: item count; alias: 0
   SMyItemDates dates;
-  std::uint16_t flags = 0;   // always 0: no entry is invisible
+  std::uint16_t flags = 0;  // always 0: no entry is invisible
 };
 
 // Returns the entries of `folder` in the order the file system returns them, "." and ".."

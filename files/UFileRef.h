@@ -20,13 +20,13 @@ struct UFileRef {
 
 // What a location names. The values are those the handlers test.
 enum class ItemKind : std::uint8_t {
-  kNoParent = 0,          // nothing there, and the enclosing folder does not exist either
-  kMissing = 1,           // nothing there, but the enclosing folder exists
+  kNoParent = 0,  // nothing there, and the enclosing folder does not exist either
+  kMissing = 1,   // nothing there, but the enclosing folder exists
   kFile = 2,
   kFolder = 3,
   kAliasToFile = 4,
   kAliasToFolder = 5,
-  kUnattachedAlias = 6,   // an alias whose target cannot be found
+  kUnattachedAlias = 6,  // an alias whose target cannot be found
 };
 
 }  // namespace cvs

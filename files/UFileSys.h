@@ -39,13 +39,13 @@ inline constexpr std::size_t kMaxRenamedLocationLength = 248;
 // is none) and a raising form (a framework error of class 4).
 using ResolveExpect = std::uint32_t;
 inline constexpr ResolveExpect kExpectParentExistsQuiet = 1u << 0;  // none when kind 0
-inline constexpr ResolveExpect kExpectExists = 1u << 1;         // 102 (103 file, 104 folder)
-inline constexpr ResolveExpect kExpectExistsQuiet = 1u << 2;    // none when kind 0 or 1
-inline constexpr ResolveExpect kExpectNotExists = 1u << 3;      // 115
+inline constexpr ResolveExpect kExpectExists = 1u << 1;             // 102 (103 file, 104 folder)
+inline constexpr ResolveExpect kExpectExistsQuiet = 1u << 2;        // none when kind 0 or 1
+inline constexpr ResolveExpect kExpectNotExists = 1u << 3;          // 115
 inline constexpr ResolveExpect kExpectNotExistsQuiet = 1u << 4;
-inline constexpr ResolveExpect kExpectFile = 1u << 5;           // 124 when the kind is not 2
+inline constexpr ResolveExpect kExpectFile = 1u << 5;  // 124 when the kind is not 2
 inline constexpr ResolveExpect kExpectFileQuiet = 1u << 6;
-inline constexpr ResolveExpect kExpectFolder = 1u << 7;         // 125 when the kind is not 3
+inline constexpr ResolveExpect kExpectFolder = 1u << 7;  // 125 when the kind is not 3
 inline constexpr ResolveExpect kExpectFolderQuiet = 1u << 8;
 // Replace an alias by its target; a missing last component is also looked up with ".lnk"
 // appended. An unattached alias gives none with kExpectExistsQuiet, else raises 128.
@@ -92,7 +92,7 @@ STypeCreator GetTypeAndCreator(const UFileRef& ref);
 std::uint32_t GetDataSize(const UFileRef& ref);
 
 struct SMyItemDates {
-  SMyDateRecord created;   // birth time where the file system keeps one, else modification
+  SMyDateRecord created;  // birth time where the file system keeps one, else modification
   SMyDateRecord modified;
 };
 

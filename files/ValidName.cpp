@@ -7,8 +7,22 @@ namespace {
 bool IsForbiddenByte(std::uint8_t b) {
   if (b <= 0x1F) return true;
   switch (b) {
-    case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
-    case 0x81: case 0x8D: case 0x8E: case 0x8F: case 0x90: case 0x9D: case 0x9E:
+    case '"':
+    case '*':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '\\':
+    case '|':
+    case 0x81:
+    case 0x8D:
+    case 0x8E:
+    case 0x8F:
+    case 0x90:
+    case 0x9D:
+    case 0x9E:
       return true;
     default:
       return false;

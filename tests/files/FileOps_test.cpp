@@ -1,7 +1,6 @@
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -62,8 +61,8 @@ TEST_F(FileOpsTest, RenameLengthRules) {
   tree_.File("root/Box/Inner/" + std::string(100, 'f'));
   const std::size_t inner = 7 + 100;
   UFileRef box = Ref("root/Box");
-  EXPECT_FRAMEWORK_ERROR(RenameItem(box, std::string(248 - folder - inner, 'b')),
-                         kErrClassFileSys, 131);
+  EXPECT_FRAMEWORK_ERROR(RenameItem(box, std::string(248 - folder - inner, 'b')), kErrClassFileSys,
+                         131);
   RenameItem(box, std::string(247 - folder - inner, 'b'));
   EXPECT_TRUE(tree_.Exists("root/" + std::string(247 - folder - inner, 'b') + "/Inner"));
 }

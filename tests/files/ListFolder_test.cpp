@@ -1,8 +1,7 @@
 #include "files/ListFolder.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 
@@ -91,8 +90,8 @@ TEST_F(ListFolderTest, CountsAndFailures) {
   EXPECT_EQ(CountFolderItems(tree_.At("root/Sub/inner")), 0u);
   EXPECT_FRAMEWORK_ERROR(CountFolderItems(tree_.At("nowhere")), kErrClassFileSys, 104);
   EXPECT_FRAMEWORK_ERROR(ListFolder(UFileRef{tree_.At("nowhere")}, true), kErrClassFileSys, 104);
-  EXPECT_FRAMEWORK_ERROR(ListFolder(UFileRef{tree_.At("root/photo.JPG")}, true),
-                         kErrClassFileSys, 104);
+  EXPECT_FRAMEWORK_ERROR(ListFolder(UFileRef{tree_.At("root/photo.JPG")}, true), kErrClassFileSys,
+                         104);
 }
 
 TEST_F(ListFolderTest, SizesAndCodesOfSingleItems) {

@@ -44,7 +44,8 @@ TEST(PathRecord, ParseTable) {
       {"zero length byte stops", zeroLength, {"a"}},
       {"reserved bytes reach the end", reservedAtEnd, {"abc"}},
       {"length byte missing", lengthOnly, {"abc"}},
-      {"bytes kept as sent", Record(2, {"a..b", std::string("x\0/\\\xD2", 5)}),
+      {"bytes kept as sent",
+       Record(2, {"a..b", std::string("x\0/\\\xD2", 5)}),
        {"a..b", std::string("x\0/\\\xD2", 5)}},
   };
   for (const Case& c : kCases) {

@@ -8,7 +8,8 @@
 
 namespace cvs::testing {
 
-inline std::string PathRecordWithCount(std::uint16_t count, const std::vector<std::string>& levels) {
+inline std::string PathRecordWithCount(std::uint16_t count,
+                                       const std::vector<std::string>& levels) {
   std::string r;
   r.push_back(static_cast<char>(count >> 8));
   r.push_back(static_cast<char>(count));

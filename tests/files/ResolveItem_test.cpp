@@ -59,8 +59,8 @@ TEST_F(ResolveItemTest, ResolveTable) {
     std::vector<std::string> levels;
     std::optional<std::string> name;
     ResolveExpect expect;
-    const char* result;     // location inside the tree; nullptr: none or error
-    std::uint16_t error;    // 0: no error
+    const char* result;   // location inside the tree; nullptr: none or error
+    std::uint16_t error;  // 0: no error
   };
   const Case kCases[] = {
       {"root itself", {}, {}, kList, "root", 0},
@@ -86,10 +86,13 @@ TEST_F(ResolveItemTest, ResolveTable) {
       {"file is no folder quiet", {}, "file.txt", kList, nullptr, 0},
       {"file is no folder", {}, "file.txt", kExpectFolder, nullptr, 125},
       {"folder is no file", {}, "Docs", kExpectFile, nullptr, 124},
-      {"alias level leads out", {"Music.lnk"}, "track.mp3", kDownload,
-       "outside/music/track.mp3", 0},
-      {"chained alias level", {"Chain.lnk"}, "track.mp3", kDownload, "outside/music/track.mp3",
+      {"alias level leads out",
+       {"Music.lnk"},
+       "track.mp3",
+       kDownload,
+       "outside/music/track.mp3",
        0},
+      {"chained alias level", {"Chain.lnk"}, "track.mp3", kDownload, "outside/music/track.mp3", 0},
       {"alias inside the root", {"Inner.lnk"}, "a.txt", kDownload, "root/Docs/a.txt", 0},
       {"alias to a file as a level", {"Song.lnk"}, "x", kNewFolder, nullptr, 0},
       {"alias to a file as a level raising", {"Song.lnk"}, "x", 0, nullptr, 104},
@@ -100,7 +103,11 @@ TEST_F(ResolveItemTest, ResolveTable) {
       {"name found with .lnk appended", {}, "Song", kDownload, "root/../outside/song.mp3", 0},
       {"folder alias followed", {}, "Chain.lnk", kList, "outside/music", 0},
       {"broken alias quiet", {}, "Broken.lnk", kDownload, nullptr, 0},
-      {"broken alias raising", {}, "Broken.lnk", kExpectExists | kExpectFollowAliases, nullptr,
+      {"broken alias raising",
+       {},
+       "Broken.lnk",
+       kExpectExists | kExpectFollowAliases,
+       nullptr,
        128},
       {"loop raising", {}, "Loop1.lnk", kExpectFollowAliases, nullptr, 128},
       {"plain .lnk file raising", {}, "Plain.lnk", kExpectFollowAliases, nullptr, 128},
@@ -137,8 +144,9 @@ TEST_F(ResolveItemTest, ResolveTable) {
 }
 
 TEST_F(ResolveItemTest, ShortRecordsAddressTheRoot) {
-  for (const std::string& record :
-       {std::string(), PathRecord({"ab"}).substr(0, 5), PathRecord({}) + "\0\0\x01" "D"}) {
+  for (const std::string& record : {std::string(), PathRecord({"ab"}).substr(0, 5),
+                                    PathRecord({}) + "\0\0\x01"
+                                                     "D"}) {
     const std::optional<UFileRef> ref = ResolveItem(Root(), record, std::nullopt, kList);
     ASSERT_TRUE(ref);
     EXPECT_EQ(ref->location, tree_.At("root"));
@@ -196,13 +204,27 @@ TEST_F(ResolveItemTest, HostileNamesAndRecordsStayInsideTheRoot) {
       std::vector<std::string>(20, std::string(255, '.')),
   };
   const std::vector<std::optional<std::string>> kNames = {
-      std::nullopt, "..", "../outside", "../outside/secret.txt", "/etc/passwd",
-      tree_.At("outside/secret.txt"), "\\..\\outside", "..\\", ".", "...", ". .", "..." + z,
-      z + "..", "secret.txt" + z + "/../..", "outside", ".lnk", "secret.txt.",
-      std::string(255, '.'), std::string(300, 'x'),
+      std::nullopt,
+      "..",
+      "../outside",
+      "../outside/secret.txt",
+      "/etc/passwd",
+      tree_.At("outside/secret.txt"),
+      "\\..\\outside",
+      "..\\",
+      ".",
+      "...",
+      ". .",
+      "..." + z,
+      z + "..",
+      "secret.txt" + z + "/../..",
+      "outside",
+      ".lnk",
+      "secret.txt.",
+      std::string(255, '.'),
+      std::string(300, 'x'),
   };
-  const ResolveExpect kExpects[] = {kList, kDownload, kInfo, kNewFolder, kExpectFollowAliases,
-                                    0};
+  const ResolveExpect kExpects[] = {kList, kDownload, kInfo, kNewFolder, kExpectFollowAliases, 0};
   const std::string rootReal = Canonical(tree_.At("root"));
   int resolved = 0;
   for (const auto& levels : kRecords) {

@@ -28,7 +28,7 @@ TEST(TypeCreator, NamesToCodes) {
       {"news.cnz", {FourCC("CVNZ"), FourCC("CRVC")}},
       {"notes.txt", {FourCC("TEXT"), FourCC("ttxt")}},
       {"data.DAT", {FourCC("BINA"), FourCC("hDmp")}},
-      {"c", kDefaultTypeCreator},           // no dot: "c" is not an extension
+      {"c", kDefaultTypeCreator},                  // no dot: "c" is not an extension
       {"x.c ", {FourCC("TEXT"), FourCC("CWIE")}},  // padded with spaces: same key as "C"
       {"/srv/dir.jpg/file", kDefaultTypeCreator},  // only the last component counts
       {"dir.txt\\pic.gif", {FourCC("GIFf"), FourCC("GKON")}},

@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "files/FileSysErrors.h"
-
 #include <cerrno>
 
 #include "core/UError.h"
+#include "files/FileSysErrors.h"
 
 namespace cvs {
 namespace {
@@ -52,16 +51,16 @@ TEST(FileSysErrors, SystemErrorTable) {
     SMyErrorId id;
   };
   const Case kCases[] = {
-      {ENOENT, kErrNoSuchItem, {4, 102}},   {ENOENT, kErrNoSuchFile, {4, 103}},
-      {ENOTDIR, kErrNoSuchItem, {4, 104}},  {EEXIST, kErrNoSuchItem, {4, 115}},
+      {ENOENT, kErrNoSuchItem, {4, 102}},    {ENOENT, kErrNoSuchFile, {4, 103}},
+      {ENOTDIR, kErrNoSuchItem, {4, 104}},   {EEXIST, kErrNoSuchItem, {4, 115}},
       {ENOTEMPTY, kErrNoSuchItem, {4, 115}}, {EBUSY, kErrNoSuchItem, {4, 116}},
-      {ETXTBSY, kErrNoSuchItem, {4, 116}},  {EACCES, kErrNoSuchItem, {4, 117}},
-      {EPERM, kErrNoSuchItem, {4, 117}},    {ENAMETOOLONG, kErrNoSuchItem, {4, 119}},
-      {EINVAL, kErrNoSuchItem, {4, 119}},   {ELOOP, kErrNoSuchItem, {4, 128}},
-      {EXDEV, kErrNoSuchItem, {4, 129}},    {EROFS, kErrNoSuchItem, {4, 111}},
-      {ENOSPC, kErrNoSuchItem, {4, 101}},   {EDQUOT, kErrNoSuchItem, {4, 101}},
-      {EIO, kErrNoSuchItem, {4, 106}},      {ENOTSUP, kErrNoSuchItem, {4, 110}},
-      {ENOMEM, kErrNoSuchItem, {3, 101}},   {EPIPE, kErrNoSuchItem, {1, 1}},
+      {ETXTBSY, kErrNoSuchItem, {4, 116}},   {EACCES, kErrNoSuchItem, {4, 117}},
+      {EPERM, kErrNoSuchItem, {4, 117}},     {ENAMETOOLONG, kErrNoSuchItem, {4, 119}},
+      {EINVAL, kErrNoSuchItem, {4, 119}},    {ELOOP, kErrNoSuchItem, {4, 128}},
+      {EXDEV, kErrNoSuchItem, {4, 129}},     {EROFS, kErrNoSuchItem, {4, 111}},
+      {ENOSPC, kErrNoSuchItem, {4, 101}},    {EDQUOT, kErrNoSuchItem, {4, 101}},
+      {EIO, kErrNoSuchItem, {4, 106}},       {ENOTSUP, kErrNoSuchItem, {4, 110}},
+      {ENOMEM, kErrNoSuchItem, {3, 101}},    {EPIPE, kErrNoSuchItem, {1, 1}},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.err);
