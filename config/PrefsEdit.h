@@ -37,11 +37,11 @@ struct SMyPrefsChanges {
 SMyPrefsChanges ComparePrefs(const SMyServerPrefs& before, const SMyServerPrefs& after);
 
 struct SMyPrefsEditResult {
-  SMyServerPrefs prefs;               // the record to keep
-  std::vector<std::string> refused;   // names whose text was refused (SetPrefsSettingText)
-  std::vector<std::string> unknown;   // names that match no setting; nothing was changed for them
-  bool listingCleared = false;        // "List with Corvane Trackers:" was switched off
-  SMyPrefsChanges changes;            // from `current` to `prefs`
+  SMyServerPrefs prefs;              // the record to keep
+  std::vector<std::string> refused;  // names whose text was refused (SetPrefsSettingText)
+  std::vector<std::string> unknown;  // names that match no setting; nothing was changed for them
+  bool listingCleared = false;       // "List with Corvane Trackers:" was switched off
+  SMyPrefsChanges changes;           // from `current` to `prefs`
 };
 
 // Applies `edits` in order to a copy of `current` through SetPrefsSettingText, then sets the

@@ -23,19 +23,52 @@ constexpr const char* kPrefsFileName = "Prefs";
   std::uint16_t errClass = kErrClassFileSys;
   std::uint16_t code;
   switch (err) {
-    case ENOENT: code = 102; break;
-    case ENOTDIR: code = 104; break;
-    case EEXIST: case ENOTEMPTY: code = 115; break;
-    case EBUSY: case ETXTBSY: code = 116; break;
-    case EACCES: case EPERM: code = 117; break;
-    case ENAMETOOLONG: case EINVAL: code = 119; break;
-    case ELOOP: code = 128; break;
-    case EXDEV: code = 129; break;
-    case EROFS: code = 111; break;
-    case ENOSPC: case EDQUOT: code = 101; break;
-    case EIO: code = 106; break;
-    case ENOMEM: errClass = kErrClassMemory; code = kErrOutOfMemory; break;
-    default: errClass = kErrClassProgram; code = kErrUnknown; break;
+    case ENOENT:
+      code = 102;
+      break;
+    case ENOTDIR:
+      code = 104;
+      break;
+    case EEXIST:
+    case ENOTEMPTY:
+      code = 115;
+      break;
+    case EBUSY:
+    case ETXTBSY:
+      code = 116;
+      break;
+    case EACCES:
+    case EPERM:
+      code = 117;
+      break;
+    case ENAMETOOLONG:
+    case EINVAL:
+      code = 119;
+      break;
+    case ELOOP:
+      code = 128;
+      break;
+    case EXDEV:
+      code = 129;
+      break;
+    case EROFS:
+      code = 111;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      code = 101;
+      break;
+    case EIO:
+      code = 106;
+      break;
+    case ENOMEM:
+      errClass = kErrClassMemory;
+      code = kErrOutOfMemory;
+      break;
+    default:
+      errClass = kErrClassProgram;
+      code = kErrUnknown;
+      break;
   }
   ThrowError(errClass, code, err);
 }

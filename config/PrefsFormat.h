@@ -29,7 +29,7 @@ namespace cvs {
 
 inline constexpr std::uint16_t kPrefsVersion = 5;
 inline constexpr std::uint16_t kPrefsVersionWithoutSpare = 4;
-inline constexpr std::size_t kPrefsMinSize = 96;     // shorter files are not read
+inline constexpr std::size_t kPrefsMinSize = 96;      // shorter files are not read
 inline constexpr std::size_t kPrefsReadLimit = 8192;  // bytes looked at when reading
 
 inline constexpr std::size_t kPrefsVersionOffset = 0;

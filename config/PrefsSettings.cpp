@@ -59,8 +59,8 @@ SMyPrefsSetting Tracker(std::string_view label, std::string_view key, std::size_
 }
 
 std::array<SMyPrefsSetting, 29> MakeTable() {
-  SMyPrefsSetting url = Text("URL:", "banner-url", "Banner", &SMyServerPrefs::bannerUrl,
-                             kMaxBannerUrlLength);
+  SMyPrefsSetting url =
+      Text("URL:", "banner-url", "Banner", &SMyServerPrefs::bannerUrl, kMaxBannerUrlLength);
   url.cleanAddress = true;
   SMyPrefsSetting login = Text("Admin Account Login:", "admin-login", "Admin",
                                &SMyServerPrefs::adminLogin, kMaxAdminLoginLength);
@@ -78,20 +78,17 @@ std::array<SMyPrefsSetting, 29> MakeTable() {
       Flag("Log Downloads to file", "log-downloads", "General", prefLogDownloads),
       Flag("Log Uploads to file", "log-uploads", "General", prefLogUploads),
       Flag("Log Connects to file", "log-connects", "General", prefLogConnects),
-      Flag("Log Account Changes to file", "log-account-changes", "General",
-           prefLogAccountChanges),
+      Flag("Log Account Changes to file", "log-account-changes", "General", prefLogAccountChanges),
       Flag("Play Sounds", "play-sounds", "General", prefPlaySounds),
       Flag("Confirm Quit", "confirm-quit", "General", prefConfirmQuit),
       Text("Name:", "name", "Info", &SMyServerPrefs::serverName, kMaxServerNameLength),
       Text("Description:", "description", "Info", &SMyServerPrefs::serverDescription,
            kMaxServerDescriptionLength),
       Row("Banner mode", "banner-mode", "Banner", Kind::kBannerMode),
-      Text("Banner:", "banner-file", "Banner", &SMyServerPrefs::bannerFile,
-           kMaxBannerFileLength),
+      Text("Banner:", "banner-file", "Banner", &SMyServerPrefs::bannerFile, kMaxBannerFileLength),
       Text("Link:", "banner-link", "Banner", &SMyServerPrefs::bannerLink, kMaxBannerLinkLength),
       url,
-      Flag("List with Corvane Trackers:", "list-with-trackers", "Trackers",
-           prefListWithTrackers),
+      Flag("List with Corvane Trackers:", "list-with-trackers", "Trackers", prefListWithTrackers),
       Tracker("Tracker 1 Address", "tracker1-address", 0, Kind::kTrackerAddress),
       Tracker("Tracker 1 Password", "tracker1-password", 0, Kind::kTrackerPassword),
       Tracker("Tracker 2 Address", "tracker2-address", 1, Kind::kTrackerAddress),
@@ -191,16 +188,21 @@ const SMyPrefsSetting* FindPrefsSetting(std::string_view name) {
 
 std::string GetPrefsSettingText(const SMyServerPrefs& prefs, const SMyPrefsSetting& setting) {
   switch (setting.kind) {
-    case Kind::kNumber: return std::to_string(prefs.*setting.number);
-    case Kind::kText: return prefs.*setting.text;
-    case Kind::kFlag: return prefs.HasOption(setting.flag) ? "on" : "off";
-    case Kind::kBannerMode: return prefs.HasOption(prefBannerLocal) ? "Local" : "Remote";
+    case Kind::kNumber:
+      return std::to_string(prefs.*setting.number);
+    case Kind::kText:
+      return prefs.*setting.text;
+    case Kind::kFlag:
+      return prefs.HasOption(setting.flag) ? "on" : "off";
+    case Kind::kBannerMode:
+      return prefs.HasOption(prefBannerLocal) ? "Local" : "Remote";
     case Kind::kServerAddress: {
       const auto& a = prefs.serverAddress;
-      return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) +
-             "." + std::to_string(a[3]);
+      return std::to_string(a[0]) + "." + std::to_string(a[1]) + "." + std::to_string(a[2]) + "." +
+             std::to_string(a[3]);
     }
-    case Kind::kTrackerAddress: return prefs.trackers.at(setting.tracker).address;
+    case Kind::kTrackerAddress:
+      return prefs.trackers.at(setting.tracker).address;
     case Kind::kTrackerPassword:
       return prefs.trackers.at(setting.tracker).password.empty() ? std::string()
                                                                  : std::string(kMaskedSecretText);
@@ -229,7 +231,8 @@ bool SetPrefsSettingText(SMyServerPrefs& prefs, const SMyPrefsSetting& setting,
       if (on) prefs.SetOption(setting.kind == Kind::kFlag ? setting.flag : prefBannerLocal, *on);
       return on.has_value();
     }
-    case Kind::kServerAddress: return SetServerAddress(prefs, text);
+    case Kind::kServerAddress:
+      return SetServerAddress(prefs, text);
     case Kind::kText:
     case Kind::kTrackerAddress:
     case Kind::kTrackerPassword: {

@@ -40,8 +40,8 @@ struct SMyPrefsSetting {
   // Text settings.
   std::string SMyServerPrefs::*text = nullptr;
   std::size_t limit = 0;
-  bool cleanAddress = false;          // passes through CleanAddressText
-  std::string_view whenEmpty;         // replaces an empty text (the head administrator login)
+  bool cleanAddress = false;   // passes through CleanAddressText
+  std::string_view whenEmpty;  // replaces an empty text (the head administrator login)
   // Flag settings.
   std::uint32_t flag = 0;
   // Tracker settings: the entry's index, 0 to 4.

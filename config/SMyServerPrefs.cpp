@@ -14,7 +14,8 @@ std::uint16_t TrackerDefaultPort(std::string_view address) {
 }
 
 void SetTrackerDefaultPorts(SMyServerPrefs& prefs) {
-  for (SMyTrackerEntry& entry : prefs.trackers) entry.defaultPort = TrackerDefaultPort(entry.address);
+  for (SMyTrackerEntry& entry : prefs.trackers)
+    entry.defaultPort = TrackerDefaultPort(entry.address);
 }
 
 void RepairPrefs(SMyServerPrefs& prefs, std::uint32_t randomId) {

@@ -84,8 +84,8 @@ struct SMyTrackerEntry {
 // The settings. A default-constructed record holds every default except the tracker id, which is
 // 0 until RepairPrefs gives it a random value.
 struct SMyServerPrefs {
-  std::uint16_t serverPort = kDefaultServerPort;                              // "Server port number:"
-  std::uint16_t maxDownloads = kDefaultMaxDownloads;                          // total
+  std::uint16_t serverPort = kDefaultServerPort;      // "Server port number:"
+  std::uint16_t maxDownloads = kDefaultMaxDownloads;  // total
   std::uint16_t maxDownloadsPerClient = kDefaultMaxDownloadsPerClient;
   std::uint16_t maxConnectionsPerAddress = kDefaultMaxConnectionsPerAddress;  // 0: no limit
   std::uint32_t options = kDefaultOptions;                                    // pref* flags
@@ -93,7 +93,7 @@ struct SMyServerPrefs {
   std::string serverDescription;
   std::string bannerFile;  // local banner file
   std::string bannerLink;
-  std::string bannerUrl;   // remote banner address
+  std::string bannerUrl;  // remote banner address
   std::array<SMyTrackerEntry, kTrackerCount> trackers = DefaultTrackers();
   std::string adminLogin = std::string(kDefaultAdminLogin);
   std::array<std::uint8_t, 4> serverAddress{};  // first octet first; 0.0.0.0 is any address
@@ -103,7 +103,9 @@ struct SMyServerPrefs {
   std::uint16_t windowVisibility = kDefaultWindowVisibility;  // bit 0 toolbar, 1 log, 2 statistics
 
   bool HasOption(std::uint32_t flag) const { return (options & flag) != 0; }
-  void SetOption(std::uint32_t flag, bool on) { options = on ? (options | flag) : (options & ~flag); }
+  void SetOption(std::uint32_t flag, bool on) {
+    options = on ? (options | flag) : (options & ~flag);
+  }
 
   friend bool operator==(const SMyServerPrefs&, const SMyServerPrefs&) = default;
 

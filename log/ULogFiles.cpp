@@ -25,19 +25,52 @@ constexpr std::string_view kAccountHeader =
   std::uint16_t errClass = kErrClassFileSys;
   std::uint16_t code;
   switch (err) {
-    case ENOENT: code = 102; break;
-    case ENOTDIR: code = 104; break;
-    case EEXIST: case ENOTEMPTY: code = 115; break;
-    case EBUSY: case ETXTBSY: code = 116; break;
-    case EACCES: case EPERM: code = 117; break;
-    case ENAMETOOLONG: case EINVAL: code = 119; break;
-    case ELOOP: code = 128; break;
-    case EXDEV: code = 129; break;
-    case EROFS: code = 111; break;
-    case ENOSPC: case EDQUOT: code = 101; break;
-    case EIO: code = 106; break;
-    case ENOMEM: errClass = kErrClassMemory; code = kErrOutOfMemory; break;
-    default: errClass = kErrClassProgram; code = kErrUnknown; break;
+    case ENOENT:
+      code = 102;
+      break;
+    case ENOTDIR:
+      code = 104;
+      break;
+    case EEXIST:
+    case ENOTEMPTY:
+      code = 115;
+      break;
+    case EBUSY:
+    case ETXTBSY:
+      code = 116;
+      break;
+    case EACCES:
+    case EPERM:
+      code = 117;
+      break;
+    case ENAMETOOLONG:
+    case EINVAL:
+      code = 119;
+      break;
+    case ELOOP:
+      code = 128;
+      break;
+    case EXDEV:
+      code = 129;
+      break;
+    case EROFS:
+      code = 111;
+      break;
+    case ENOSPC:
+    case EDQUOT:
+      code = 101;
+      break;
+    case EIO:
+      code = 106;
+      break;
+    case ENOMEM:
+      errClass = kErrClassMemory;
+      code = kErrOutOfMemory;
+      break;
+    default:
+      errClass = kErrClassProgram;
+      code = kErrUnknown;
+      break;
   }
   ThrowError(errClass, code, err);
 }
@@ -68,7 +101,7 @@ void AppendToFile(const std::filesystem::path& folder, std::string_view fileName
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) ThrowFileError(errno);
   int err = 0;
-  struct stat st{};
+  struct stat st {};
   std::string bytes;
   if (::fstat(fd, &st) != 0) {
     err = errno;
@@ -119,9 +152,9 @@ void AppendAccountLog(const std::filesystem::path& folder, bool on, std::time_t 
                       const SMyLogActor& actor, std::string_view action,
                       std::string_view affected) {
   if (!on) return;
-  AppendToFile(folder, kAccountLogName, kAccountHeader,
-               TabLine({LogDateTimeText(when), actor.address, actor.login, actor.name, action,
-                        affected}));
+  AppendToFile(
+      folder, kAccountLogName, kAccountHeader,
+      TabLine({LogDateTimeText(when), actor.address, actor.login, actor.name, action, affected}));
 }
 
 std::string AccountRenameText(std::string_view oldLogin, std::string_view newLogin) {

@@ -20,7 +20,7 @@ inline constexpr std::string_view kConnectLogName = "Connect Log.txt";
 inline constexpr std::string_view kAccountLogName = "Account Log.txt";
 inline constexpr std::string_view kErrorLogName = "Error Log.txt";
 
-inline constexpr std::size_t kMaxLogFileLine = 1023;   // optional files, line end included
+inline constexpr std::size_t kMaxLogFileLine = 1023;  // optional files, line end included
 inline constexpr std::size_t kMaxErrorLogLine = 255;  // "Error Log.txt", line end included
 
 // The session a line is about. The texts are borrowed for the call.
@@ -55,8 +55,7 @@ void AppendConnectLog(const std::filesystem::path& folder, bool on, std::time_t 
 // `action` is "Create", "Delete", "Modify" or "Rename"; `affected` the login concerned (for a
 // rename AccountRenameText).
 void AppendAccountLog(const std::filesystem::path& folder, bool on, std::time_t when,
-                      const SMyLogActor& actor, std::string_view action,
-                      std::string_view affected);
+                      const SMyLogActor& actor, std::string_view action, std::string_view affected);
 
 // Returns the affected-account text of a rename: the old and the new login, each in curly
 // quotes (Mac OS Roman 0xD2 and 0xD3), separated by a space.

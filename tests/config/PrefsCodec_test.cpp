@@ -13,6 +13,7 @@ std::string PString(std::string_view text) {
   return std::string(1, static_cast<char>(text.size())) + std::string(text);
 }
 
+// clang-format off
 // A hand-made file: the fixed part with recognisable values, then the given strings.
 std::string FileBytes(std::uint16_t version, std::initializer_list<std::string_view> strings) {
   std::string b = {
@@ -35,6 +36,8 @@ std::string FullVersion5() {
                        "http://link", "http://url", "t1.example:5498", "sp1", "pw1", "", "", "",
                        "t3.example", "", "pw3", "", "", "", "", "", ""});
 }
+
+// clang-format on
 
 TEST(PrefsCodec, DecodesEveryField) {
   std::optional<SMyServerPrefs> prefs = DecodePrefs(FullVersion5());
@@ -63,9 +66,10 @@ TEST(PrefsCodec, DecodesEveryField) {
 }
 
 TEST(PrefsCodec, Version4ReadsWithoutSpareAndWritesBackAs5) {
-  std::string v4 = FileBytes(4, {"", "", "", "Alpha", "", "Desc", "admin", "", "", "",
-                                 "t1.example", "pw1", "t2.example:1", "pw2", "", "", "", "", "",
-                                 ""});
+  std::string v4 = FileBytes(
+      4,
+      {"",    "", "", "Alpha", "", "Desc", "admin", "", "", "", "t1.example", "pw1", "t2.example:1",
+       "pw2", "", "", "",      "", "",     ""});
   std::optional<SMyServerPrefs> prefs = DecodePrefs(v4);
   ASSERT_TRUE(prefs);
   EXPECT_EQ(prefs->trackers[0], (SMyTrackerEntry{"t1.example", 5499, "", "pw1"}));
@@ -118,16 +122,18 @@ TEST(PrefsCodec, RefusesShortUnknownVersionAndTruncatedData) {
 }
 
 TEST(PrefsCodec, ServerNameRunningPastTheEndGivesNothing) {
-  std::string bytes = FileBytes(5, {"", "", ""}) + "\x1F" "Alpha";  // says 31, holds 5
+  std::string bytes = FileBytes(5, {"", "", ""}) +
+                      "\x1F"
+                      "Alpha";  // says 31, holds 5
   bytes.resize(std::max(bytes.size(), kPrefsMinSize), 'x');
   EXPECT_FALSE(DecodePrefs(bytes));
 }
 
 TEST(PrefsCodec, LongTextsAreCutToTheirLimitsWhileAddressesStayWhole) {
   const std::string s255(255, 'a');
-  std::string bytes = FileBytes(5, {s255, s255, s255, s255, s255, s255, s255, s255, s255, s255,
-                                    s255, s255, s255, "", "", "", "", "", "", "", "", "", "", "",
-                                    ""});
+  std::string bytes =
+      FileBytes(5, {s255, s255, s255, s255, s255, s255, s255, s255, s255, s255, s255, s255, s255,
+                    "",   "",   "",   "",   "",   "",   "",   "",   "",   "",   "",   ""});
   std::optional<SMyServerPrefs> prefs = DecodePrefs(bytes);
   ASSERT_TRUE(prefs);
   EXPECT_EQ(prefs->serverName.size(), 31u);
@@ -167,8 +173,7 @@ TEST(PrefsRepair, RepairsEveryZeroOrEmptyValue) {
   EXPECT_EQ(prefs.maxDownloadsPerClient, 10);
   EXPECT_EQ(prefs.maxConnectionsPerAddress, 0);  // means no limit
   EXPECT_EQ(prefs.adminLogin, "admin");
-  EXPECT_EQ(prefs.trackers[0],
-            (SMyTrackerEntry{std::string(kDefaultTrackerHost), 5499, "", ""}));
+  EXPECT_EQ(prefs.trackers[0], (SMyTrackerEntry{std::string(kDefaultTrackerHost), 5499, "", ""}));
   EXPECT_EQ(prefs.trackers[1].defaultPort, 0);
 
   prefs.trackerId = 5;

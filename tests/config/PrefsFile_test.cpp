@@ -68,10 +68,10 @@ TEST_F(PrefsFileTest, UnreadableContentsGiveDefaultsNotAPartialLoad) {
   edited.trackerId = 42;
   const std::string good = EncodePrefs(edited);
   const std::string cases[] = {
-      "",                                    // empty
-      good.substr(0, kPrefsMinSize - 1),     // short
+      "",                                       // empty
+      good.substr(0, kPrefsMinSize - 1),        // short
       std::string("\0\3", 2) + good.substr(2),  // unknown version
-      good.substr(0, good.size() - 1),       // last string cut
+      good.substr(0, good.size() - 1),          // last string cut
   };
   for (const std::string& bytes : cases) {
     WritePrefs(bytes);

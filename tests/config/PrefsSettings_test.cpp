@@ -111,7 +111,8 @@ TEST(PrefsEdit, AcceptAppliesTheDialogRules) {
 
   // So does having no tracker address at all.
   std::vector<SMyPrefsEdit> noTrackers;
-  for (int i = 1; i <= 5; ++i) noTrackers.push_back({"tracker" + std::to_string(i) + "-address", ""});
+  for (int i = 1; i <= 5; ++i)
+    noTrackers.push_back({"tracker" + std::to_string(i) + "-address", ""});
   result = AcceptPrefsEdit(current, noTrackers);
   EXPECT_TRUE(result.listingCleared);
 }

@@ -126,8 +126,8 @@ TEST_F(ULogFilesTest, ErrorLogLines) {
 }
 
 TEST_F(ULogFilesTest, WriteFailureRaisesAFileSystemError) {
-  EXPECT_FRAMEWORK_ERROR(AppendConnectLog(dir_ / "missing", true, kWhen, kActor),
-                         kErrClassFileSys, 102);
+  EXPECT_FRAMEWORK_ERROR(AppendConnectLog(dir_ / "missing", true, kWhen, kActor), kErrClassFileSys,
+                         102);
   EXPECT_FRAMEWORK_ERROR(AppendErrorLog(dir_ / "missing", kWhen, "x", "y"), kErrClassFileSys, 102);
 }
 

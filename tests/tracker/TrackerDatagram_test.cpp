@@ -7,10 +7,15 @@ namespace {
 
 TEST(TrackerDatagram, AlphaExample) {
   std::string bytes = BuildTrackerDatagram(5500, 3, 0x11223344, "Alpha", "Test", "");
-  const std::string expected("\x00\x01\x15\x7C\x00\x03\x00\x00"
-                             "\x44\x33\x22\x11"  // tracker id, little-endian
-                             "\x05" "Alpha" "\x04" "Test" "\x00",
-                             24);
+  const std::string expected(
+      "\x00\x01\x15\x7C\x00\x03\x00\x00"
+      "\x44\x33\x22\x11"  // tracker id, little-endian
+      "\x05"
+      "Alpha"
+      "\x04"
+      "Test"
+      "\x00",
+      24);
   EXPECT_EQ(bytes, expected);
 }
 
