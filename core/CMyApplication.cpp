@@ -5,8 +5,12 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "config/PrefsFile.h"
+#include "core/Handlers.h"
 #include "core/UClock.h"
 #include "core/UError.h"
+#include "log/ULogFiles.h"
+#include "files/UFileSys.h"
 #include "net/UEventLoop.h"
 #include "net/UTransport.h"
 #include "protocol/TransactionCodes.h"
@@ -20,16 +24,6 @@ constexpr std::uint16_t kErrorLimit = 100;
 constexpr std::uint32_t kErrorWindowSeconds = 300;
 constexpr std::uint16_t kResetLimit = 10;
 
-void KeepAliveHandler(CMyApplication&, SMyClient&, URequestHandle& request, UFieldData&) {
-  UFieldData empty;
-  UTransaction::SendReply(request, empty);
-}
-
-}  // namespace
-void AppendErrorLog(const std::filesystem::path& folder, std::time_t when,
-                    std::string_view description, std::string_view identity);
-namespace {
-
 // The diagnostic trace.
 void Trace(std::string_view text) {
   std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
@@ -41,11 +35,12 @@ CMyApplication::CMyApplication(UEventLoop& loop, const UClock& clock, SMyAppOpti
     : loop_(loop),
       clock_(clock),
       options_(std::move(options)),
+      banList_(options_.dataFolder.empty() ? std::filesystem::path(".") : options_.dataFolder),
       consoleLog_(clock, options_.consoleSink),
       alive_(std::make_shared<bool>(true)),
       tickFields_(std::make_unique<UFieldData>()) {
   if (options_.dataFolder.empty()) options_.dataFolder = ".";
-  RegisterHandler(kTranKeepAlive, &KeepAliveHandler);
+  RegisterServerHandlers(*this);
 }
 
 CMyApplication::~CMyApplication() { *alive_ = false; }
@@ -53,37 +48,43 @@ CMyApplication::~CMyApplication() { *alive_ = false; }
 bool CMyApplication::Start() {
   LogServerMessage("cvserver %s", {CVS_VERSION});
 
-  // The program folder and the folders beside the program.
-  std::error_code ec;
-  std::filesystem::create_directories(options_.dataFolder, ec);
-  for (const char* name : {"Users", "Files", "News"}) {
-    std::filesystem::path folder = options_.dataFolder / name;
-    if (std::filesystem::is_directory(folder, ec)) continue;
-    std::filesystem::create_directory(folder, ec);
-    if (ec) {
-      LogServerMessage("Cannot create the folder \xD2%s\xD3: %s",
-                       {folder.string(), ec.message()});
-    }
-    if (std::string_view(name) == "Users") std::filesystem::permissions(
-        folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  // The folders beside the program.
+  try {
+    folders_ = OpenStartupFolders(options_.dataFolder.string());
+  } catch (const UError& e) {
+    LogServerMessage("Cannot open the folders \xD2Users\xD3, \xD2" "Files\xD3 and \xD2News\xD3: %s",
+                     {e.Description()});
+    folders_.users.location = (options_.dataFolder / "Users").string();
+    folders_.files.location = (options_.dataFolder / "Files").string();
+    folders_.news.location = (options_.dataFolder / "News").string();
   }
 
   UTransaction::SetMaxSize(kServerMaxTransactionSize);
 
-  std::uint16_t port = options_.portOverride.value_or(settings_.serverPort);
+  prefs_ = LoadPrefs(options_.dataFolder);
+  try {
+    banList_.LoadBanSet();
+  } catch (const UError& e) {
+    LogServerMessage("Cannot read the ban list: %s", {e.Description()});
+  }
+  ReloadBanner();
+  if (startHook_) startHook_();
+
+  UIPv4 serverAddress{prefs_.serverAddress};
+  std::uint16_t port = options_.portOverride.value_or(prefs_.serverPort);
   auto requestTick = [this](auto&, int) { RequestTick(); };
   bool listening = false;
   try {
     auto listener = UTransaction::New(loop_);
-    listener->SetLocalAddress(settings_.serverAddress);
-    listener->Listen(UAddressRecord::Numeric(settings_.serverAddress, port));
+    listener->SetLocalAddress(serverAddress);
+    listener->Listen(UAddressRecord::Numeric(serverAddress, port));
     listener->SetNotify(requestTick);
     listener_ = std::move(listener);
     listening = true;
     auto transfers = UTransport::New(loop_, kTransportStream);
-    transfers->SetLocalAddress(settings_.serverAddress);
-    transfers->Listen(UAddressRecord::Numeric(settings_.serverAddress,
-                                              static_cast<std::uint16_t>(port + 1)));
+    transfers->SetLocalAddress(serverAddress);
+    transfers->Listen(
+        UAddressRecord::Numeric(serverAddress, static_cast<std::uint16_t>(port + 1)));
     transfers->SetNotify(requestTick);
     transferListener_ = std::move(transfers);
   } catch (const UError& e) {
@@ -103,6 +104,16 @@ bool CMyApplication::Start() {
   std::string address = listener_->GetTransport()->GetLocalAddressText();
   if (port != 5500) address += ":" + std::to_string(port);
   LogServerMessage("Corvane Server started %s", {address});
+
+  try {
+    trackerTransport_ = UTransport::New(loop_, kTransportDatagram);
+    trackerTransport_->SetLocalAddress(serverAddress);
+  } catch (const UError& e) {
+    LogServerMessage("Cannot open the tracker socket: %s", {e.Description()});
+    trackerTransport_.reset();
+  }
+  trackerTimer_ = std::make_unique<UTimer>(loop_);
+  if (prefs_.HasOption(prefListWithTrackers)) StartTrackerTimer();
   return true;
 }
 
@@ -196,7 +207,7 @@ void CMyApplication::Terminate(std::string_view reason) {
 // ---- quitting
 
 bool CMyApplication::RequestQuit() {
-  if (sessions_.empty() || !settings_.confirmQuit) {
+  if (sessions_.empty() || !prefs_.HasOption(prefConfirmQuit)) {
     QuitNow();
     return true;
   }
@@ -219,7 +230,14 @@ void CMyApplication::QuitPolitely(std::string_view message) {
 void CMyApplication::QuitNow() {
   if (ended_) return;
   ended_ = true;
-  if (quitHook_) quitHook_();
+  if (trackerTimer_) trackerTimer_->Stop();
+  if (options_.savePrefsOnQuit) {
+    try {
+      SavePrefs(options_.dataFolder, prefs_);
+    } catch (const UError& e) {
+      LogServerMessage("Cannot save the settings: %s", {e.Description()});
+    }
+  }
   loop_.Stop();
 }
 

@@ -19,9 +19,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bans/CMyBanList.h"
+#include "bans/TempBanTable.h"
+#include "config/SMyServerPrefs.h"
 #include "core/FloodGuard.h"
 #include "core/SMyClient.h"
 #include "core/UFormat.h"
+#include "files/UFileSys.h"
 #include "log/CMyConsoleLog.h"
 #include "net/UAddress.h"
 
@@ -32,6 +36,7 @@ class UClock;
 class UError;
 class UEventLoop;
 class UFieldData;
+class UTimer;
 class UTransport;
 class URequestHandle;
 
@@ -39,16 +44,6 @@ class URequestHandle;
 // framework error escapes). It must not dispose the handle or the field list.
 using TransactionHandler = void (*)(CMyApplication& app, SMyClient& client,
                                     URequestHandle& request, UFieldData& fields);
-
-// The settings the core copies from the preferences.
-struct SMyCoreSettings {
-  UIPv4 serverAddress;                        // "Server IP" (0.0.0.0 = every address)
-  std::uint16_t serverPort = 5500;            // "Server port number"
-  std::uint16_t maxConnectionsPerAddress = 5; // 0 = no limit
-  bool playSounds = true;
-  bool confirmQuit = true;
-  bool listWithTrackers = false;
-};
 
 struct SMyStatistics {
   std::uint32_t currentConnections = 0;
@@ -64,6 +59,16 @@ struct SMyAppOptions {
   CMyConsoleLog::Sink consoleSink;             // where console lines go (none: kept in memory)
   // Ends the process when the error handler gives up; tests replace it.
   std::function<void(std::string_view reason)> terminate;
+  // Whether quitting writes "Prefs" (tests that do not care switch it off).
+  bool savePrefsOnQuit = true;
+};
+
+// The banner sent after login (122) and fetched with 212: a type code (0 = none), the image
+// bytes of a local banner, and the URL text.
+struct SMyBanner {
+  std::uint32_t typeCode = 0;
+  std::string data;
+  std::string url;
 };
 
 class CMyApplication {
@@ -74,12 +79,34 @@ class CMyApplication {
   CMyApplication(const CMyApplication&) = delete;
   CMyApplication& operator=(const CMyApplication&) = delete;
 
-  // Server start: folders, transaction size limit, listeners on P and P + 1, the start line.
-  // Returns false when not even the transaction listener could be opened.
+  // Server start: folders, transaction size limit, preferences, bans, banner and agreement,
+  // listeners on P and P + 1, the start line, tracker announcements. Returns false when not
+  // even the transaction listener could be opened.
   bool Start();
 
   // ---- settings and state
-  SMyCoreSettings& Settings() { return settings_; }
+  // The settings. Change them through ApplyOptions so that their effects follow.
+  SMyServerPrefs& Prefs() { return prefs_; }
+  const SMyServerPrefs& Prefs() const { return prefs_; }
+  // Applies edited settings as accepting the Options dialog does: keeps `edited` (already
+  // range-checked), shows the restart notice when address or port changed, reloads the banner,
+  // restarts or stops tracker announcements, saves "Prefs" and runs the head administrator check.
+  // Returns the restart notice text when one is due (empty otherwise).
+  std::string ApplyOptions(const SMyServerPrefs& edited);
+  // Sends one registration datagram to each configured tracker (when switched on).
+  void SendTrackerRegistrations();
+  // Rebuilds the banner from the settings.
+  void ReloadBanner();
+  const SMyBanner& Banner() const { return banner_; }
+  // The agreement text shown after login; none when no agreement is loaded.
+  std::optional<std::string>& Agreement() { return agreement_; }
+  // Runs after ApplyOptions when the head administrator login changed.
+  void SetAdminCheckHook(std::function<void()> hook) { adminCheckHook_ = std::move(hook); }
+  CMyBanList& BanList() { return banList_; }
+  // The folders "Users", "Files" and "News" beside the program.
+  const SMyStartupFolders& Folders() const { return folders_; }
+  // Runs during start-up after the settings and bans are loaded (loading the agreement).
+  void SetStartHook(std::function<void()> hook) { startHook_ = std::move(hook); }
   const std::filesystem::path& DataFolder() const { return options_.dataFolder; }
   std::uint16_t PortInUse() const { return portInUse_; }
   const UClock& Clock() const { return clock_; }
@@ -112,10 +139,8 @@ class CMyApplication {
   // Polite quit: with a message, sends 111 to every logged-in client, refuses new connections and
   // quits when the last session has gone; with an empty message quits now.
   void QuitPolitely(std::string_view message);
-  // Ends the event loop (settings are saved by the caller's quit hook).
+  // Saves the preferences and ends the event loop.
   void QuitNow();
-  // Runs before the loop ends on quitting (saving the preferences).
-  void SetQuitHook(std::function<void()> hook) { quitHook_ = std::move(hook); }
 
   // ---- sessions
   const std::vector<std::unique_ptr<SMyClient>>& Sessions() const { return sessions_; }
@@ -141,9 +166,12 @@ class CMyApplication {
                                  const std::array<std::uint8_t, 8>& access);
   // Raises the peak and refreshes the statistics view.
   void RefreshStatistics();
-  // Temporary ban of `address` from now on (the table of the ban subsystem).
+  // Temporary ban of `address` from now on.
   void AddTemporaryBan(UIPv4 address);
   bool IsTemporarilyBanned(UIPv4 address);
+  bool IsPermanentlyBanned(UIPv4 address) const;
+  // Disconnects every session whose address is now permanently banned.
+  void KickPermanentlyBanned();
 
   // ---- console log
   void LogMessage(const SMyClient* client, std::string_view format,
@@ -151,6 +179,13 @@ class CMyApplication {
   void LogAddressMessage(std::optional<UIPv4> address, std::string_view format,
                          std::initializer_list<UFormatArg> args = {});
   void LogServerMessage(std::string_view format, std::initializer_list<UFormatArg> args = {});
+
+  // ---- log files (each written only when its setting is on)
+  void LogDownload(const SMyClient& client, std::string_view name);
+  void LogUpload(const SMyClient& client, std::string_view name);
+  void LogConnect(const SMyClient& client);
+  void LogAccountChange(const SMyClient& client, std::string_view action,
+                        std::string_view affected);
 
   // ---- listeners (for tests and the console)
   std::uint16_t TransactionPort() const;
@@ -178,15 +213,23 @@ class CMyApplication {
   std::size_t SessionsFrom(UIPv4 address) const;
   void Terminate(std::string_view reason);
 
+  void StartTrackerTimer();
+
   UEventLoop& loop_;
   const UClock& clock_;
   SMyAppOptions options_;
-  SMyCoreSettings settings_;
+  SMyServerPrefs prefs_;
+  SMyBanner banner_;
+  std::optional<std::string> agreement_;
+  CMyBanList banList_;
+  CMyTempBanTable tempBans_;
   CMyConsoleLog consoleLog_;
   std::shared_ptr<bool> alive_;
 
   std::unique_ptr<UTransaction> listener_;
   std::unique_ptr<UTransport> transferListener_;
+  std::unique_ptr<UTransport> trackerTransport_;
+  std::unique_ptr<UTimer> trackerTimer_;
   std::uint16_t portInUse_ = 0;
 
   std::vector<PendingHandshake> pending_;
@@ -200,7 +243,6 @@ class CMyApplication {
   std::uint16_t nextClientId_ = 0;
   SMyFloodGuard floodGuard_;
   SMyStatistics stats_;
-  std::vector<std::pair<UIPv4, std::uint32_t>> tempBans_;  // replaced by the ban table
 
   std::uint16_t errorCount_ = 0;
   std::uint32_t errorWindowStart_ = 0;
@@ -209,7 +251,9 @@ class CMyApplication {
   bool tickQueued_ = false;
   bool quitting_ = false;
   bool ended_ = false;
-  std::function<void()> quitHook_;
+  std::function<void()> adminCheckHook_;
+  std::function<void()> startHook_;
+  SMyStartupFolders folders_;
 };
 
 }  // namespace cvs

@@ -87,8 +87,8 @@ void CMyApplication::ProcessHandshakes(std::uint32_t now) {
     UIPv4 address = record.address;
     drop();
     if (version == 2) {
-      if (settings_.maxConnectionsPerAddress != 0 &&
-          SessionsFrom(address) >= settings_.maxConnectionsPerAddress) {
+      if (prefs_.maxConnectionsPerAddress != 0 &&
+          SessionsFrom(address) >= prefs_.maxConnectionsPerAddress) {
         continue;  // disposed without a message
       }
       if (FloodGuardTrips(floodGuard_, address, now)) {

@@ -1,6 +1,7 @@
 // Operations on the session list: finding, notifying, identity changes and removal.
 #include "core/CMyApplication.h"
 #include "core/UClock.h"
+#include "log/ULogFiles.h"
 #include "protocol/TransactionCodes.h"
 #include "protocol/UFieldData.h"
 #include "protocol/UTransaction.h"
@@ -120,17 +121,68 @@ void CMyApplication::RefreshStatistics() {
 }
 
 void CMyApplication::AddTemporaryBan(UIPv4 address) {
-  if (tempBans_.size() >= 32) tempBans_.erase(tempBans_.begin());
-  tempBans_.emplace_back(address, clock_.Now());
+  tempBans_.AddTemporaryBan(address.bytes, clock_.Now());
 }
 
 bool CMyApplication::IsTemporarilyBanned(UIPv4 address) {
-  std::uint32_t now = clock_.Now();
-  std::erase_if(tempBans_, [now](const auto& b) { return now - b.second > 1800; });
-  for (const auto& b : tempBans_) {
-    if (b.first == address) return true;
+  return tempBans_.IsTemporarilyBanned(address.bytes, clock_.Now());
+}
+
+bool CMyApplication::IsPermanentlyBanned(UIPv4 address) const {
+  return banList_.IsPermanentlyBanned(address.bytes);
+}
+
+void CMyApplication::KickPermanentlyBanned() {
+  static constexpr std::string_view kBanned = "You are permanently banned on this server.";
+  for (auto& entry : sessions_) {
+    SMyClient& client = *entry;
+    if (!IsPermanentlyBanned(client.address) || !client.connection->IsConnected()) continue;
+    UFieldData fields;
+    fields.AddString(kFieldData, kBanned);
+    client.connection->Send(kTranServerMessage, fields);
+    client.connection->Close();
+    std::string shown =
+        client.displayName.empty() ? AddressToText(client.address) : client.displayName;
+    LogMessage(&client, "Disconnect & permanent ban \xD2%#s\xD3", {shown});
   }
-  return false;
+  RequestTick();
+}
+
+// ---- log files
+
+namespace {
+struct ActorTexts {
+  std::string address;
+  SMyLogActor actor;
+  explicit ActorTexts(const SMyClient& client)
+      : address(AddressToText(client.address)),
+        actor{address, client.accountLogin, client.displayName} {}
+};
+}  // namespace
+
+void CMyApplication::LogDownload(const SMyClient& client, std::string_view name) {
+  ActorTexts texts(client);
+  AppendDownloadLog(options_.dataFolder, prefs_.HasOption(prefLogDownloads), clock_.WallNow(),
+                    texts.actor, name);
+}
+
+void CMyApplication::LogUpload(const SMyClient& client, std::string_view name) {
+  ActorTexts texts(client);
+  AppendUploadLog(options_.dataFolder, prefs_.HasOption(prefLogUploads), clock_.WallNow(),
+                  texts.actor, name);
+}
+
+void CMyApplication::LogConnect(const SMyClient& client) {
+  ActorTexts texts(client);
+  AppendConnectLog(options_.dataFolder, prefs_.HasOption(prefLogConnects), clock_.WallNow(),
+                   texts.actor);
+}
+
+void CMyApplication::LogAccountChange(const SMyClient& client, std::string_view action,
+                                      std::string_view affected) {
+  ActorTexts texts(client);
+  AppendAccountLog(options_.dataFolder, prefs_.HasOption(prefLogAccountChanges),
+                   clock_.WallNow(), texts.actor, action, affected);
 }
 
 }  // namespace cvs

@@ -205,7 +205,7 @@ TEST_F(MainTickTest, RemovalIsAnnouncedEvenWithoutLogin) {
 }
 
 TEST_F(MainTickTest, PerAddressLimit) {
-  app->Settings().maxConnectionsPerAddress = 2;
+  app->Prefs().maxConnectionsPerAddress = 2;
   auto a = ConnectSession("127.0.0.3");
   auto b = ConnectSession("127.0.0.3");
   auto c = Connect("127.0.0.3");
@@ -217,7 +217,7 @@ TEST_F(MainTickTest, PerAddressLimit) {
 }
 
 TEST_F(MainTickTest, ConnectionFloodBansTheTwelfth) {
-  app->Settings().maxConnectionsPerAddress = 0;
+  app->Prefs().maxConnectionsPerAddress = 0;
   std::vector<std::unique_ptr<TestClient>> clients;
   for (int i = 0; i < 11; ++i) clients.push_back(ConnectSession("127.0.0.5"));
   EXPECT_EQ(app->Sessions().size(), 11u);

@@ -1,0 +1,23 @@
+#include "core/Handlers.h"
+
+#include "core/CMyApplication.h"
+#include "protocol/TransactionCodes.h"
+#include "protocol/UFieldData.h"
+#include "protocol/UTransaction.h"
+
+namespace cvs {
+namespace {
+
+// 500: answered with an empty reply and nothing else.
+void KeepAlive(CMyApplication&, SMyClient&, URequestHandle& request, UFieldData&) {
+  UFieldData empty;
+  UTransaction::SendReply(request, empty);
+}
+
+}  // namespace
+
+void RegisterServerHandlers(CMyApplication& app) {
+  app.RegisterHandler(kTranKeepAlive, &KeepAlive);
+}
+
+}  // namespace cvs
