@@ -4,8 +4,11 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
+#include "console/DataFolderLock.h"
+#include "console/PrefsCommand.h"
 #include "core/CMyApplication.h"
 #include "core/UClock.h"
 #include "net/UEventLoop.h"
@@ -32,8 +35,16 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   cli.add_option("--port", port, "Transaction port for this run only (transfers on the next "
                                  "port); not saved")
-      ->check(CLI::Range(1, 65534));
+      ->check(CLI::Range(1, 65532));
   cli.set_version_flag("--version", std::string("cvserver ") + CVS_VERSION);
+  cli.footer(
+      "Settings: \"cvserver --data DIR prefs\" prints every setting (label, [key], value);\n"
+      "\"cvserver --data DIR prefs set NAME VALUE\" changes one, NAME being its label (such as\n"
+      "\"Name:\") or its key (such as name). Stop the server of DIR first: the command refuses\n"
+      "to run while a server uses the folder.");
+  CLI::App* prefs = cli.add_subcommand("prefs", "Print or change the settings (server stopped)");
+  std::vector<std::string> prefsArgs;
+  prefs->add_option("args", prefsArgs, "set NAME VALUE");
   CLI11_PARSE(cli, argc, argv);
 
   std::error_code ec;
@@ -41,6 +52,13 @@ int main(int argc, char** argv) {
   if (ec || !std::filesystem::is_directory(data, ec)) {
     std::fprintf(stderr, "cvserver: cannot create the data folder \"%s\": %s\n", data.c_str(),
                  ec ? ec.message().c_str() : "not a folder");
+    return 1;
+  }
+  if (prefs->parsed()) return cvs::RunPrefsCommand(data, prefsArgs, std::cout, std::cerr);
+
+  cvs::DataFolderLock lock(data);
+  if (!lock.Held()) {
+    std::fprintf(stderr, "cvserver: another server is running on \"%s\"\n", data.c_str());
     return 1;
   }
   RaiseOpenFileLimit();
