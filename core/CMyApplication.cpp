@@ -102,7 +102,7 @@ bool CMyApplication::Start() {
 
   portInUse_ = port;
   std::string address = listener_->GetTransport()->GetLocalAddressText();
-  if (port != 5500) address += ":" + std::to_string(port);
+  if (port != 5500) address.append(":").append(std::to_string(port));
   LogServerMessage("Corvane Server started %s", {address});
 
   try {

@@ -13,7 +13,6 @@
 #include <boost/asio/ip/udp.hpp>
 #include <boost/asio/post.hpp>
 #include <cstring>
-#include <deque>
 #include <span>
 
 #include "core/UError.h"
@@ -69,9 +68,14 @@ struct State : std::enable_shared_from_this<State> {
   std::size_t inputPos = 0;
   std::size_t threshold = 0;
 
-  std::deque<std::vector<std::uint8_t>> queue;
-  std::size_t frontSent = 0;  // bytes of queue.front() already sent
+  // Output not yet sent, oldest first from queueHead (a vector keeps an idle connection free of
+  // any allocation, unlike a deque).
+  std::vector<std::vector<std::uint8_t>> queue;
+  std::size_t queueHead = 0;
+  std::size_t frontSent = 0;  // bytes of queue[queueHead] already sent
   std::size_t queuedBytes = 0;
+
+  bool QueueEmpty() const { return queueHead == queue.size(); }
 
   std::size_t Buffered() const { return input.size() - inputPos; }
 
@@ -168,6 +172,10 @@ struct State : std::enable_shared_from_this<State> {
     if (bytes.empty()) return;
     if (!stream || shutDown) return;  // a closed connection drops output
     queuedBytes += bytes.size();
+    if (queueHead > 0 && queueHead * 2 >= queue.size()) {  // reuse the slots already sent
+      queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(queueHead));
+      queueHead = 0;
+    }
     queue.push_back(std::move(bytes));
     if (!flushPosted && !writeArmed) {
       flushPosted = true;
@@ -193,22 +201,22 @@ struct State : std::enable_shared_from_this<State> {
 
   // Writes queued output until the socket would block; true when the queue is empty.
   bool FlushNow() {
-    while (!queue.empty()) {
+    while (!QueueEmpty()) {
       std::array<asio::const_buffer, kMaxGather> parts;
       std::size_t count = 0;
-      for (auto it = queue.begin(); it != queue.end() && count < kMaxGather; ++it, ++count) {
+      for (std::size_t i = queueHead; i < queue.size() && count < kMaxGather; ++i, ++count) {
         std::size_t skip = count == 0 ? frontSent : 0;
-        parts[count] = asio::buffer(it->data() + skip, it->size() - skip);
+        parts[count] = asio::buffer(queue[i].data() + skip, queue[i].size() - skip);
       }
       error_code ec;
       std::size_t sent = stream->write_some(
           std::span<const asio::const_buffer>(parts.data(), count), ec);
       queuedBytes -= sent;
       while (sent > 0) {
-        std::size_t left = queue.front().size() - frontSent;
+        std::size_t left = queue[queueHead].size() - frontSent;
         if (sent >= left) {
           sent -= left;
-          queue.pop_front();
+          std::vector<std::uint8_t>().swap(queue[queueHead++]);
           frontSent = 0;
         } else {
           frontSent += sent;
@@ -225,6 +233,7 @@ struct State : std::enable_shared_from_this<State> {
         return false;
       }
     }
+    DropOutput();  // releases the emptied queue's memory
     return true;
   }
 
@@ -239,14 +248,15 @@ struct State : std::enable_shared_from_this<State> {
   }
 
   void DropOutput() {
-    queue.clear();
+    std::vector<std::vector<std::uint8_t>>().swap(queue);
+    queueHead = 0;
     frontSent = 0;
     queuedBytes = 0;
   }
 
   void ShutDown() {
     // Output is written as soon as the socket takes it; what it takes now still goes out.
-    if (!queue.empty() && stream && !shutDown && !writeArmed) {
+    if (!QueueEmpty() && stream && !shutDown && !writeArmed) {
       closeAfterSend = false;
       FlushNow();
     }
@@ -297,7 +307,7 @@ class URegularTransport final : public UTransport {
     s.notify = nullptr;
     // What was sent just before disposing (a rejection, a last notice) still goes out when the
     // socket can take it now.
-    if (!s.queue.empty() && s.stream && !s.shutDown) s.FlushNow();
+    if (!s.QueueEmpty() && s.stream && !s.shutDown) s.FlushNow();
     error_code ec;
     if (s.stream) s.stream->close(ec);
     if (s.acceptor) s.acceptor->close(ec);
@@ -366,7 +376,7 @@ class URegularTransport final : public UTransport {
 
   void CloseAfterSend() override {
     State& s = *state_;
-    if (s.queue.empty()) {
+    if (s.QueueEmpty()) {
       s.ShutDown();
     } else {
       s.closeAfterSend = true;
@@ -420,11 +430,11 @@ class URegularTransport final : public UTransport {
   }
 
   std::size_t GetQueuedSize() const override { return state_->queuedBytes; }
-  bool IsSendQueueEmpty() const override { return state_->queue.empty(); }
+  bool IsSendQueueEmpty() const override { return state_->QueueEmpty(); }
 
   void NotifyWhenSent() override {
     State& s = *state_;
-    if (s.queue.empty()) {
+    if (s.QueueEmpty()) {
       s.Post(kBit102);
     } else {
       s.notifyWhenSent = true;
