@@ -1,29 +1,17 @@
 // accounts/AccountFiles.h
-// The account store's own low-level file helpers (the ban list file borrows them too): its table
-// from operating-system error numbers to framework errors, reading a file's first bytes, and
-// replacing a file without ever leaving it half written. They stand in for the shared file layer
+// The account store's own low-level file helpers (the ban list file borrows them too): reading a
+// file's first bytes, and replacing a file without ever leaving it half written. They stand in for the shared file layer
 // until both are moved onto it; nothing else should use them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <source_location>
 #include <span>
 #include <string_view>
 #include <vector>
 
 namespace cvs {
-
-// Raises the framework error for the system error number `err`, with `err` as the extra value:
-// ENOENT -> (4, notFoundCode), ENOTDIR -> (4, 104), EEXIST/ENOTEMPTY -> (4, 115),
-// EBUSY/ETXTBSY -> (4, 116), EACCES/EPERM -> (4, 117), ENAMETOOLONG/EINVAL -> (4, 119),
-// ELOOP -> (4, 128), EXDEV -> (4, 129), EROFS -> (4, 111), ENOSPC/EDQUOT -> (4, 101),
-// EIO -> (4, 106), ENOMEM -> (3, 101), anything else -> (1, 1).
-// REQUIRES: notFoundCode is 102 (item or path) or 103 (file).
-[[noreturn]] void ThrowAccountFileError(
-    int err, std::uint16_t notFoundCode = 102,
-    std::source_location where = std::source_location::current());
 
 // Returns at most `maxBytes` bytes from the start of the file `file` (fewer when it is shorter).
 // Raises (4, 103) when the file does not exist, the mapped error otherwise.

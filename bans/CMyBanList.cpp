@@ -11,6 +11,7 @@
 
 #include "accounts/AccountFiles.h"
 #include "core/Coding.h"
+#include "files/FileSysErrors.h"
 
 namespace cvs {
 namespace {
@@ -38,7 +39,7 @@ std::vector<SMyPermBanInfo> CMyBanList::LoadBanList() const {
   const fs::path file = FilePath();
   std::error_code ec;
   if (!fs::exists(file, ec)) {
-    if (ec) ThrowAccountFileError(ec.value());
+    if (ec) ThrowSystemError(ec.value());
     return {};
   }
   // The header says how much there can be to read; a damaged count cannot make us read more
@@ -71,13 +72,13 @@ void CMyBanList::SaveBanList(std::vector<SMyPermBanInfo> list) {
   } else {
     const int failure = errno;
     if (!temp.empty()) ::unlink(temp.c_str());
-    ThrowAccountFileError(failure);
+    ThrowSystemError(failure);
   }
   if (!temp.empty() && ::rename(temp.c_str(), file.c_str()) != 0) {
     const int failure = errno;
     if (rotated) ::rename(backup.c_str(), file.c_str());
     ::unlink(temp.c_str());
-    ThrowAccountFileError(failure);
+    ThrowSystemError(failure);
   }
   SyncFolder(folder_);
   banSet_ = std::move(newSet);

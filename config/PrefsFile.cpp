@@ -11,67 +11,12 @@
 
 #include "config/PrefsCodec.h"
 #include "config/PrefsFormat.h"
-#include "core/UError.h"
+#include "files/FileSysErrors.h"
 
 namespace cvs {
 namespace {
 
 constexpr const char* kPrefsFileName = "Prefs";
-
-// Raises the class-4 framework error for an operating-system error number.
-[[noreturn]] void ThrowFileError(int err) {
-  std::uint16_t errClass = kErrClassFileSys;
-  std::uint16_t code;
-  switch (err) {
-    case ENOENT:
-      code = 102;
-      break;
-    case ENOTDIR:
-      code = 104;
-      break;
-    case EEXIST:
-    case ENOTEMPTY:
-      code = 115;
-      break;
-    case EBUSY:
-    case ETXTBSY:
-      code = 116;
-      break;
-    case EACCES:
-    case EPERM:
-      code = 117;
-      break;
-    case ENAMETOOLONG:
-    case EINVAL:
-      code = 119;
-      break;
-    case ELOOP:
-      code = 128;
-      break;
-    case EXDEV:
-      code = 129;
-      break;
-    case EROFS:
-      code = 111;
-      break;
-    case ENOSPC:
-    case EDQUOT:
-      code = 101;
-      break;
-    case EIO:
-      code = 106;
-      break;
-    case ENOMEM:
-      errClass = kErrClassMemory;
-      code = kErrOutOfMemory;
-      break;
-    default:
-      errClass = kErrClassProgram;
-      code = kErrUnknown;
-      break;
-  }
-  ThrowError(errClass, code, err);
-}
 
 // Owns a file descriptor.
 class FileHandle {
@@ -147,7 +92,7 @@ void SavePrefs(const std::filesystem::path& dataFolder, const SMyServerPrefs& pr
   const std::filesystem::path target = dataFolder / kPrefsFileName;
   std::string tempName = (dataFolder / ".Prefs.XXXXXX").string();
   FileHandle fd(::mkostemp(tempName.data(), O_CLOEXEC));  // created 0600
-  if (fd.Get() < 0) ThrowFileError(errno);
+  if (fd.Get() < 0) ThrowSystemError(errno);
   int err = ::fchmod(fd.Get(), S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
   if (err == 0) err = WriteAll(fd.Get(), bytes);
   if (err == 0 && ::fsync(fd.Get()) != 0) err = errno;
@@ -156,7 +101,7 @@ void SavePrefs(const std::filesystem::path& dataFolder, const SMyServerPrefs& pr
   if (err == 0 && ::rename(tempName.c_str(), target.c_str()) != 0) err = errno;
   if (err != 0) {
     ::unlink(tempName.c_str());
-    ThrowFileError(err);
+    ThrowSystemError(err);
   }
   // Make the rename itself durable; the new file is complete either way.
   FileHandle dir(::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
