@@ -8,8 +8,8 @@
 #include <iterator>
 
 #include "accounts/AccessBits.h"
-#include "accounts/FileSizeLimit.h"
 #include "support/ErrorAssert.h"
+#include "support/FileSizeLimit.h"
 
 namespace cvs {
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "accounts/FileSizeLimit.h"
 #include "core/UError.h"
+#include "support/FileSizeLimit.h"
 
 namespace cvs {
 namespace {
