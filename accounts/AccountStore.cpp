@@ -7,10 +7,10 @@
 #include <system_error>
 #include <vector>
 
-#include "accounts/AccountFiles.h"
 #include "accounts/LoginName.h"
 #include "accounts/SMyAccessSet.h"
 #include "core/UError.h"
+#include "files/AtomicFile.h"
 #include "files/FileSysErrors.h"
 
 namespace cvs {
@@ -73,7 +73,7 @@ fs::path FindAccountFolderOrThrow(const fs::path& users, std::string_view login)
 
 void WriteRecordFile(const fs::path& folder, const SMyAccountRecord& record) {
   const auto image = EncodeAccountRecord(record);
-  ReplaceFileContents(folder, kAccountRecordFileName, image, kAccountRecordMode);
+  WriteFileAtomically(folder / std::string(kAccountRecordFileName), image, kAccountRecordMode);
 }
 
 fs::path AccountRoot(const fs::path& users, std::string_view login, std::string_view folderName,

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <utility>
 
-#include "accounts/AccountFiles.h"
 #include "core/Coding.h"
+#include "files/AtomicFile.h"
 #include "files/FileSysErrors.h"
 
 namespace cvs {
@@ -59,8 +59,7 @@ void CMyBanList::SaveBanList(std::vector<SMyPermBanInfo> list) {
   const fs::path backup = BackupPath();
   std::vector<BanAddress> newSet = ActiveAddresses(list);
   fs::path temp;
-  if (!list.empty())
-    temp = WriteTemporaryFile(folder_, kBanFileName, EncodeBanFile(list), kBanFileMode);
+  if (!list.empty()) temp = WriteTemporaryFile(file, EncodeBanFile(list), kBanFileMode);
   list.clear();
 
   // Rotate: the current file becomes the backup (replacing the old one).
