@@ -7,10 +7,11 @@
 #include <system_error>
 #include <vector>
 
-#include "accounts/AccountFiles.h"
 #include "accounts/LoginName.h"
 #include "accounts/SMyAccessSet.h"
 #include "core/UError.h"
+#include "files/AtomicFile.h"
+#include "files/FileSysErrors.h"
 
 namespace cvs {
 namespace {
@@ -43,7 +44,7 @@ std::vector<FolderEntry> EntriesIgnoringCase(const fs::path& users, std::string_
     const bool isFolder = it->is_directory(typeError);
     found.push_back({std::move(name), isFolder});
   }
-  if (ec) ThrowAccountFileError(ec.value());
+  if (ec) ThrowSystemError(ec.value());
   return found;
 }
 
@@ -72,7 +73,7 @@ fs::path FindAccountFolderOrThrow(const fs::path& users, std::string_view login)
 
 void WriteRecordFile(const fs::path& folder, const SMyAccountRecord& record) {
   const auto image = EncodeAccountRecord(record);
-  ReplaceFileContents(folder, kAccountRecordFileName, image, kAccountRecordMode);
+  WriteFileAtomically(folder / std::string(kAccountRecordFileName), image, kAccountRecordMode);
 }
 
 fs::path AccountRoot(const fs::path& users, std::string_view login, std::string_view folderName,
@@ -104,7 +105,7 @@ void CreateAccount(const fs::path& users, const SMyAccountRecord& record) {
   if (!IsUsableAccountFolderName(login)) ThrowError(kErrClassFileSys, 119);
   if (!EntriesIgnoringCase(users, login).empty()) ThrowError(kErrClassFileSys, 115);
   const fs::path folder = users / login;
-  if (::mkdir(folder.c_str(), kAccountFolderMode) != 0) ThrowAccountFileError(errno);
+  if (::mkdir(folder.c_str(), kAccountFolderMode) != 0) ThrowSystemError(errno);
   try {
     WriteRecordFile(folder, record);
   } catch (...) {
@@ -136,7 +137,7 @@ void RenameAccount(const fs::path& users, std::string_view oldLogin,
   }
   std::error_code ec;
   fs::rename(from, users / newLogin, ec);
-  if (ec) ThrowAccountFileError(ec.value());
+  if (ec) ThrowSystemError(ec.value());
   SyncFolder(users);
 }
 
@@ -145,7 +146,7 @@ void DeleteAccount(const fs::path& users, std::string_view login) {
   const fs::path folder = FindAccountFolderOrThrow(users, login);
   std::error_code ec;
   fs::remove_all(folder, ec);
-  if (ec) ThrowAccountFileError(ec.value());
+  if (ec) ThrowSystemError(ec.value());
   SyncFolder(users);
 }
 

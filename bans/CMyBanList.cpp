@@ -9,8 +9,9 @@
 #include <system_error>
 #include <utility>
 
-#include "accounts/AccountFiles.h"
 #include "core/Coding.h"
+#include "files/AtomicFile.h"
+#include "files/FileSysErrors.h"
 
 namespace cvs {
 namespace {
@@ -38,7 +39,7 @@ std::vector<SMyPermBanInfo> CMyBanList::LoadBanList() const {
   const fs::path file = FilePath();
   std::error_code ec;
   if (!fs::exists(file, ec)) {
-    if (ec) ThrowAccountFileError(ec.value());
+    if (ec) ThrowSystemError(ec.value());
     return {};
   }
   // The header says how much there can be to read; a damaged count cannot make us read more
@@ -58,8 +59,7 @@ void CMyBanList::SaveBanList(std::vector<SMyPermBanInfo> list) {
   const fs::path backup = BackupPath();
   std::vector<BanAddress> newSet = ActiveAddresses(list);
   fs::path temp;
-  if (!list.empty())
-    temp = WriteTemporaryFile(folder_, kBanFileName, EncodeBanFile(list), kBanFileMode);
+  if (!list.empty()) temp = WriteTemporaryFile(file, EncodeBanFile(list), kBanFileMode);
   list.clear();
 
   // Rotate: the current file becomes the backup (replacing the old one).
@@ -71,13 +71,13 @@ void CMyBanList::SaveBanList(std::vector<SMyPermBanInfo> list) {
   } else {
     const int failure = errno;
     if (!temp.empty()) ::unlink(temp.c_str());
-    ThrowAccountFileError(failure);
+    ThrowSystemError(failure);
   }
   if (!temp.empty() && ::rename(temp.c_str(), file.c_str()) != 0) {
     const int failure = errno;
     if (rotated) ::rename(backup.c_str(), file.c_str());
     ::unlink(temp.c_str());
-    ThrowAccountFileError(failure);
+    ThrowSystemError(failure);
   }
   SyncFolder(folder_);
   banSet_ = std::move(newSet);

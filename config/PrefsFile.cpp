@@ -1,126 +1,23 @@
 #include "config/PrefsFile.h"
 
-#include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "config/PrefsCodec.h"
 #include "config/PrefsFormat.h"
 #include "core/UError.h"
+#include "files/AtomicFile.h"
 
 namespace cvs {
 namespace {
 
 constexpr const char* kPrefsFileName = "Prefs";
-
-// Raises the class-4 framework error for an operating-system error number.
-[[noreturn]] void ThrowFileError(int err) {
-  std::uint16_t errClass = kErrClassFileSys;
-  std::uint16_t code;
-  switch (err) {
-    case ENOENT:
-      code = 102;
-      break;
-    case ENOTDIR:
-      code = 104;
-      break;
-    case EEXIST:
-    case ENOTEMPTY:
-      code = 115;
-      break;
-    case EBUSY:
-    case ETXTBSY:
-      code = 116;
-      break;
-    case EACCES:
-    case EPERM:
-      code = 117;
-      break;
-    case ENAMETOOLONG:
-    case EINVAL:
-      code = 119;
-      break;
-    case ELOOP:
-      code = 128;
-      break;
-    case EXDEV:
-      code = 129;
-      break;
-    case EROFS:
-      code = 111;
-      break;
-    case ENOSPC:
-    case EDQUOT:
-      code = 101;
-      break;
-    case EIO:
-      code = 106;
-      break;
-    case ENOMEM:
-      errClass = kErrClassMemory;
-      code = kErrOutOfMemory;
-      break;
-    default:
-      errClass = kErrClassProgram;
-      code = kErrUnknown;
-      break;
-  }
-  ThrowError(errClass, code, err);
-}
-
-// Owns a file descriptor.
-class FileHandle {
- public:
-  explicit FileHandle(int fd) : fd_(fd) {}
-  ~FileHandle() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileHandle(const FileHandle&) = delete;
-  FileHandle& operator=(const FileHandle&) = delete;
-  int Get() const { return fd_; }
-  // Closes now, returning 0 or the errno of a failed close.
-  int Close() {
-    int result = ::close(fd_) == 0 ? 0 : errno;
-    fd_ = -1;
-    return result;
-  }
-
- private:
-  int fd_;
-};
-
-// Returns the errno of a failed write, or 0 once every byte is written.
-int WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return 0;
-}
-
-std::string ReadHead(const std::filesystem::path& file, std::size_t limit) {
-  FileHandle fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) return {};
-  std::string data(limit, '\0');
-  std::size_t got = 0;
-  while (got < limit) {
-    ssize_t n = ::read(fd.Get(), data.data() + got, limit - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  data.resize(got);
-  return data;
-}
 
 }  // namespace
 
@@ -135,32 +32,23 @@ std::uint32_t RandomTrackerId() {
 }
 
 SMyServerPrefs LoadPrefs(const std::filesystem::path& dataFolder) {
-  std::optional<SMyServerPrefs> loaded =
-      DecodePrefs(ReadHead(dataFolder / kPrefsFileName, kPrefsReadLimit));
+  std::optional<SMyServerPrefs> loaded;
+  try {
+    const std::vector<std::uint8_t> bytes =
+        ReadFileStart(dataFolder / kPrefsFileName, kPrefsReadLimit);
+    loaded =
+        DecodePrefs(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const UError&) {
+    // A missing or unreadable file gives the defaults.
+  }
   SMyServerPrefs prefs = loaded ? std::move(*loaded) : SMyServerPrefs{};
   RepairPrefs(prefs, RandomTrackerId());
   return prefs;
 }
 
 void SavePrefs(const std::filesystem::path& dataFolder, const SMyServerPrefs& prefs) {
-  const std::string bytes = EncodePrefs(prefs);
-  const std::filesystem::path target = dataFolder / kPrefsFileName;
-  std::string tempName = (dataFolder / ".Prefs.XXXXXX").string();
-  FileHandle fd(::mkostemp(tempName.data(), O_CLOEXEC));  // created 0600
-  if (fd.Get() < 0) ThrowFileError(errno);
-  int err = ::fchmod(fd.Get(), S_IRUSR | S_IWUSR) == 0 ? 0 : errno;
-  if (err == 0) err = WriteAll(fd.Get(), bytes);
-  if (err == 0 && ::fsync(fd.Get()) != 0) err = errno;
-  int closeErr = fd.Close();
-  if (err == 0) err = closeErr;
-  if (err == 0 && ::rename(tempName.c_str(), target.c_str()) != 0) err = errno;
-  if (err != 0) {
-    ::unlink(tempName.c_str());
-    ThrowFileError(err);
-  }
-  // Make the rename itself durable; the new file is complete either way.
-  FileHandle dir(::open(dataFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (dir.Get() >= 0) ::fsync(dir.Get());
+  // 0600: the record holds the tracker passwords.
+  WriteFileAtomically(dataFolder / kPrefsFileName, EncodePrefs(prefs), S_IRUSR | S_IWUSR);
 }
 
 }  // namespace cvs

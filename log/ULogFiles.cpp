@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "core/UError.h"
+#include "files/FileSysErrors.h"
 #include "log/DateTimeText.h"
 
 namespace cvs {
@@ -19,61 +20,6 @@ constexpr std::string_view kTransferHeader = "Date/time\tAddress\tAccount\tName\
 constexpr std::string_view kConnectHeader = "Date/time\tAddress\tAccount\tName\r";
 constexpr std::string_view kAccountHeader =
     "Date/time\tAddress\tAccount\tName\tAction\tAffected Account\r";
-
-// Raises the class-4 framework error for an operating-system error number.
-[[noreturn]] void ThrowFileError(int err) {
-  std::uint16_t errClass = kErrClassFileSys;
-  std::uint16_t code;
-  switch (err) {
-    case ENOENT:
-      code = 102;
-      break;
-    case ENOTDIR:
-      code = 104;
-      break;
-    case EEXIST:
-    case ENOTEMPTY:
-      code = 115;
-      break;
-    case EBUSY:
-    case ETXTBSY:
-      code = 116;
-      break;
-    case EACCES:
-    case EPERM:
-      code = 117;
-      break;
-    case ENAMETOOLONG:
-    case EINVAL:
-      code = 119;
-      break;
-    case ELOOP:
-      code = 128;
-      break;
-    case EXDEV:
-      code = 129;
-      break;
-    case EROFS:
-      code = 111;
-      break;
-    case ENOSPC:
-    case EDQUOT:
-      code = 101;
-      break;
-    case EIO:
-      code = 106;
-      break;
-    case ENOMEM:
-      errClass = kErrClassMemory;
-      code = kErrOutOfMemory;
-      break;
-    default:
-      errClass = kErrClassProgram;
-      code = kErrUnknown;
-      break;
-  }
-  ThrowError(errClass, code, err);
-}
 
 // Cuts `line` to `limit` bytes, the carriage return at its end kept.
 std::string EndLine(std::string line, std::size_t limit) {
@@ -99,7 +45,7 @@ void AppendToFile(const std::filesystem::path& folder, std::string_view fileName
                   std::string_view header, std::string_view line) {
   const std::filesystem::path path = folder / fileName;
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowFileError(errno);
+  if (fd < 0) ThrowSystemError(errno);
   int err = 0;
   struct stat st {};
   std::string bytes;
@@ -119,7 +65,7 @@ void AppendToFile(const std::filesystem::path& folder, std::string_view fileName
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
   if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) ThrowFileError(err);
+  if (err != 0) ThrowSystemError(err);
 }
 
 void AppendTransferLog(const std::filesystem::path& folder, std::string_view fileName, bool on,

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "accounts/AccessBits.h"
-#include "accounts/FileSizeLimit.h"
 #include "support/ErrorAssert.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
 
 namespace cvs {
 namespace {
@@ -18,14 +18,7 @@ namespace fs = std::filesystem;
 
 class AccountStoreTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "accounts-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    root_ = templ;
-    users_ = root_ / "Users";
-    fs::create_directory(users_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
+  void SetUp() override { fs::create_directory(users_); }
 
   static SMyAccountRecord Record(std::string login, std::string password = "") {
     SMyAccountRecord record;
@@ -56,8 +49,9 @@ class AccountStoreTest : public ::testing::Test {
     return names;
   }
 
-  fs::path root_;
-  fs::path users_;
+  test::TempFolder temp_;
+  fs::path root_ = temp_.Path();
+  fs::path users_ = root_ / "Users";
 };
 
 TEST_F(AccountStoreTest, CreateThenReadWithFoldedCase) {

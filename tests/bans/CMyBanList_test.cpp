@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include "accounts/FileSizeLimit.h"
 #include "core/UError.h"
+#include "support/FileSizeLimit.h"
+#include "support/TempFolder.h"
 
 namespace cvs {
 namespace {
@@ -25,13 +25,6 @@ SMyPermBanInfo Ban(std::uint8_t last, std::uint8_t active = 1, std::string_view 
 
 class CMyBanListTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "bans-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    folder_ = templ;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   std::string FileBytes(std::string_view name) const {
     std::ifstream in(folder_ / name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -45,7 +38,8 @@ class CMyBanListTest : public ::testing::Test {
     return std::string(bytes.begin(), bytes.end());
   }
 
-  fs::path folder_;
+  test::TempFolder temp_;
+  fs::path folder_ = temp_.Path();
 };
 
 TEST_F(CMyBanListTest, SaveWritesTheFileAndRebuildsTheSet) {

@@ -9,19 +9,13 @@
 #include "config/PrefsCodec.h"
 #include "config/PrefsFormat.h"
 #include "support/ErrorAssert.h"
+#include "support/TempFolder.h"
 
 namespace cvs {
 namespace {
 
 class PrefsFileTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "prefs-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::filesystem::path PrefsPath() const { return dir_ / "Prefs"; }
   std::string ReadPrefs() const {
     std::ifstream in(PrefsPath(), std::ios::binary);
@@ -34,7 +28,8 @@ class PrefsFileTest : public testing::Test {
     return std::filesystem::status(PrefsPath()).permissions() & std::filesystem::perms::all;
   }
 
-  std::filesystem::path dir_;
+  test::TempFolder temp_;
+  std::filesystem::path dir_ = temp_.Path();
 };
 
 TEST_F(PrefsFileTest, MissingFileGivesRepairedDefaultsAndSavesVersion5) {

@@ -9,6 +9,7 @@
 #include "core/UError.h"
 #include "log/DateTimeText.h"
 #include "support/ErrorAssert.h"
+#include "support/TempFolder.h"
 
 namespace cvs {
 namespace {
@@ -18,19 +19,13 @@ const SMyLogActor kActor{"10.0.0.7", "guest", "Bob"};
 
 class ULogFilesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "logs-test-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Read(std::string_view name) const {
     std::ifstream in(dir_ / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
 
-  std::filesystem::path dir_;
+  test::TempFolder temp_;
+  std::filesystem::path dir_ = temp_.Path();
   const std::string date_ = LogDateTimeText(kWhen);
 };
 

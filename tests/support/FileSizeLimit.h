@@ -1,4 +1,4 @@
-// tests/accounts/FileSizeLimit.h
+// tests/support/FileSizeLimit.h
 // A scoped stand-in for a full disk: while it lives, every write that would make a file larger
 // than the given size fails (EFBIG) instead of writing. Only for single-threaded tests.
 #pragma once

@@ -1,4 +1,5 @@
-#include "accounts/AccountFiles.h"
+// files/AtomicFile.cpp
+#include "files/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -6,9 +7,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <string>
-
-#include "core/UError.h"
 
 namespace cvs {
 namespace {
@@ -36,64 +34,11 @@ class FileDescriptor {
 
 }  // namespace
 
-void ThrowAccountFileError(int err, std::uint16_t notFoundCode, std::source_location where) {
-  std::uint16_t errClass = kErrClassFileSys;
-  std::uint16_t code = 0;
-  switch (err) {
-    case ENOENT:
-      code = notFoundCode;
-      break;
-    case ENOTDIR:
-      code = 104;
-      break;
-    case EEXIST:
-    case ENOTEMPTY:
-      code = 115;
-      break;
-    case EBUSY:
-    case ETXTBSY:
-      code = 116;
-      break;
-    case EACCES:
-    case EPERM:
-      code = 117;
-      break;
-    case ENAMETOOLONG:
-    case EINVAL:
-      code = 119;
-      break;
-    case ELOOP:
-      code = 128;
-      break;
-    case EXDEV:
-      code = 129;
-      break;
-    case EROFS:
-      code = 111;
-      break;
-    case ENOSPC:
-    case EDQUOT:
-      code = 101;
-      break;
-    case EIO:
-      code = 106;
-      break;
-    case ENOMEM:
-      errClass = kErrClassMemory;
-      code = kErrOutOfMemory;
-      break;
-    default:
-      errClass = kErrClassProgram;
-      code = kErrUnknown;
-      break;
-  }
-  ThrowError(errClass, code, err, where);
-}
-
-std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::size_t maxBytes) {
+std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::size_t maxBytes,
+                                        std::uint16_t missingCode) {
   constexpr std::size_t kChunk = 65536;
   FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) ThrowAccountFileError(errno, 103);
+  if (fd.Get() < 0) ThrowSystemError(errno, missingCode);
   std::vector<std::uint8_t> bytes;
   std::size_t have = 0;
   while (have < maxBytes) {
@@ -101,7 +46,7 @@ std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::
     bytes.resize(have + std::min(kChunk, maxBytes - have));
     const ssize_t n = ::read(fd.Get(), bytes.data() + have, bytes.size() - have);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ThrowAccountFileError(errno, 103);
+    if (n < 0) ThrowSystemError(errno, missingCode);
     if (n == 0) break;
     have += static_cast<std::size_t>(n);
   }
@@ -109,14 +54,15 @@ std::vector<std::uint8_t> ReadFileStart(const std::filesystem::path& file, std::
   return bytes;
 }
 
-std::filesystem::path WriteTemporaryFile(const std::filesystem::path& folder, std::string_view name,
+std::filesystem::path WriteTemporaryFile(const std::filesystem::path& file,
                                          std::span<const std::uint8_t> bytes, unsigned mode) {
-  const std::filesystem::path temp = folder / (std::string(name) + ".tmp");
+  std::filesystem::path temp = file;
+  temp += ".tmp";
   int failure = 0;
   {
     FileDescriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW,
                              static_cast<mode_t>(mode)));
-    if (fd.Get() < 0) ThrowAccountFileError(errno);
+    if (fd.Get() < 0) ThrowSystemError(errno);
     if (::fchmod(fd.Get(), static_cast<mode_t>(mode)) != 0) failure = errno;  // a stale file
     std::size_t done = 0;
     while (failure == 0 && done < bytes.size()) {
@@ -134,25 +80,30 @@ std::filesystem::path WriteTemporaryFile(const std::filesystem::path& folder, st
   }
   if (failure != 0) {
     ::unlink(temp.c_str());
-    ThrowAccountFileError(failure);
+    ThrowSystemError(failure);
   }
   return temp;
 }
 
-void ReplaceFileContents(const std::filesystem::path& folder, std::string_view name,
-                         std::span<const std::uint8_t> bytes, unsigned mode) {
-  const std::filesystem::path temp = WriteTemporaryFile(folder, name, bytes, mode);
-  const std::filesystem::path target = folder / std::string(name);
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+void WriteFileAtomically(const std::filesystem::path& file, std::span<const std::uint8_t> bytes,
+                         unsigned mode) {
+  const std::filesystem::path temp = WriteTemporaryFile(file, bytes, mode);
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int failure = errno;
     ::unlink(temp.c_str());
-    ThrowAccountFileError(failure);
+    ThrowSystemError(failure);
   }
-  SyncFolder(folder);
+  SyncFolder(file.parent_path());
+}
+
+void WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, unsigned mode) {
+  WriteFileAtomically(
+      file, std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), mode);
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
-  FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  const std::filesystem::path where = folder.empty() ? std::filesystem::path(".") : folder;
+  FileDescriptor fd(::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.Get() >= 0) ::fsync(fd.Get());
 }
 
