@@ -67,6 +67,7 @@ struct Options {
   std::uint32_t idleSessions = 10000;
   std::uint32_t idleConnecting = 200;  // sessions connecting or logging in at once
   double idleTimeout = 600;            // seconds for all idle sessions to log in
+  double idleHold = 0;                 // seconds to keep the idle sessions open after measuring
   long serverPid = 0;
   std::uint32_t perAddress = 4;
   std::uint32_t firstOctet = 1;  // source addresses start at 127.<firstOctet>.0.1
@@ -88,6 +89,7 @@ void Usage() {
                "              [--depth 50] [--requests 119]\n"
                "  idle:       [--idle-sessions 10000] [--idle-connecting 200] "
                "[--idle-timeout 600]\n"
+               "              [--idle-hold 0]  (seconds to stay connected after measuring)\n"
                "  login:      [--login guest] [--password ''] [--nickname loadgen] [--icon 128]\n"
                "  other:      [--per-address 4] [--first-octet 1] [--timeout 10] "
                "[--max-errors 50]\n"
@@ -159,6 +161,9 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     } else if (name == "--idle-timeout") {
       ok = number(1, 3600);
       o.idleTimeout = n;
+    } else if (name == "--idle-hold") {
+      ok = number(0, 3600);
+      o.idleHold = n;
     } else if (name == "--server-pid") {
       ok = number(1, 4194304);
       o.serverPid = static_cast<long>(n);
@@ -821,6 +826,11 @@ std::optional<IdleResult> RunIdle(const Options& o, SourceAddresses& sources,
                "(peak %ld KiB); %llu notifications received\n",
                result.sessions, loginSeconds, *before, *after, result.hwmAfter,
                static_cast<unsigned long long>(stats.notifications));
+  if (o.idleHold > 0) {
+    std::fprintf(stderr, "cvs_loadgen: idle: holding the sessions for %.0f s\n", o.idleHold);
+    std::int64_t holdEnd = NowNs() + static_cast<std::int64_t>(o.idleHold * kNsPerSecond);
+    while (NowNs() < holdEnd) driver.Poll(100);
+  }
   driver.CloseAll();
   return result;
 }
