@@ -757,6 +757,7 @@ struct IdleResult {
   double kibPerSession = 0;
   double loginSeconds = 0;
   std::uint64_t notifications = 0;
+  std::uint64_t failed = 0;  // sessions that failed and were replaced
 };
 
 std::optional<IdleResult> RunIdle(const Options& o, SourceAddresses& sources,
@@ -782,7 +783,11 @@ std::optional<IdleResult> RunIdle(const Options& o, SourceAddresses& sources,
       break;
     }
     loggingIn = 0;
-    for (std::size_t slot = 0; slot < opened; ++slot) loggingIn += driver.IsLoggingIn(slot);
+    for (std::size_t slot = 0; slot < opened; ++slot) {
+      // A session that failed is replaced (the failures are bounded by --max-errors).
+      if (!driver.IsOpen(slot) && stats.fatal.empty()) driver.Open(slot, now);
+      loggingIn += driver.IsLoggingIn(slot);
+    }
     while (opened < target && loggingIn < o.idleConnecting && stats.fatal.empty()) {
       driver.Open(opened++, now);
       ++loggingIn;
@@ -821,6 +826,7 @@ std::optional<IdleResult> RunIdle(const Options& o, SourceAddresses& sources,
   result.kibPerSession = static_cast<double>(*after - *before) / result.sessions;
   result.loginSeconds = loginSeconds;
   result.notifications = stats.notifications;
+  result.failed = stats.errors;
   std::fprintf(stderr,
                "cvs_loadgen: idle: %u sessions logged in in %.1f s; server RSS %ld -> %ld KiB "
                "(peak %ld KiB); %llu notifications received\n",
@@ -991,6 +997,8 @@ int Main(int argc, char** argv) {
                           Thousands(static_cast<double>(idle->hwmAfter)),
                       "-", "-"});
       rows.push_back({"time for all idle logins (s)", Fixed(idle->loginSeconds, 1), "-", "-"});
+      rows.push_back({"failed idle sessions (replaced)", std::to_string(idle->failed), "0",
+                      idle->failed == 0 ? "PASS" : "FAIL"});
     }
   }
   std::printf("\n");
