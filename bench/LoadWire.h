@@ -4,6 +4,8 @@
 // nothing here touches a socket.
 #pragma once
 
+#include "protocol/TransactionFormat.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -100,28 +102,9 @@ inline std::string EncodeLoginFields(std::string_view login, std::string_view pa
   return fields.Bytes();
 }
 
-struct TransactionHeader {
-  std::uint8_t flags = 0;
-  std::uint8_t isReply = 0;
-  std::uint16_t type = 0;
-  std::uint32_t id = 0;
-  std::uint32_t errorCode = 0;
-  std::uint32_t totalSize = 0;
-  std::uint32_t dataSize = 0;
-};
-
-// REQUIRES: `p` holds 20 bytes.
-inline TransactionHeader DecodeHeader(const std::uint8_t* p) {
-  TransactionHeader h;
-  h.flags = p[0];
-  h.isReply = p[1];
-  h.type = GetUInt16BE(p + 2);
-  h.id = GetUInt32BE(p + 4);
-  h.errorCode = GetUInt32BE(p + 8);
-  h.totalSize = GetUInt32BE(p + 12);
-  h.dataSize = GetUInt32BE(p + 16);
-  return h;
-}
+// Transaction headers are decoded with the server's own codec.
+using TransactionHeader = STransactionHeader;
+inline TransactionHeader DecodeHeader(const std::uint8_t* p) { return DecodeTransactionHeader(p); }
 
 // Returns the data of the first field `id` in the field list `data`, or nullopt when there is
 // none or the list is malformed before it. The view borrows `data`.
