@@ -144,7 +144,9 @@ void HandleLogin(CMyApplication& app, SMyClient& client, URequestHandle& request
   UTransaction::SendReply(request, reply);
 
   client.accountName = CutText(account.name, kMaxNameLength);
-  client.accountLogin = CutText(login, kMaxNameLength);
+  // The whole login (up to 32 bytes), so that 121 reads the very account checked here: a login
+  // cut to 31 bytes could name another account.
+  client.accountLogin = login;
 
   bool joins = !nickname.empty() && icon != 0;
   if (joins) {

@@ -369,6 +369,22 @@ TEST_F(LoginTest, LoginWithoutIconWaitsForTheAgreement) {
   EXPECT_EQ(reply->Fields().GetString(kFieldErrorText, 256), "Unknown transaction type!");
 }
 
+TEST_F(LoginTest, AgreedJoinsTheAccountOfTheLogin) {
+  // Two logins that differ only in their 32nd byte name two accounts.
+  std::string shortLogin(31, 'a');
+  MakeAccount(shortLogin, "Powerful", "", {accDeleteFile, accDisconnectUser});
+  MakeAccount(shortLogin + "b", "Plain", "pw");
+  auto client = ConnectSession();
+  SendLogin(*client, {shortLogin + "b", "pw", ""});
+  ASSERT_TRUE(NextOfType(*client, kTranShowAgreement));
+  SendAgreed(*client, "Nick", 1, 0);
+  auto access = NextOfType(*client, kTranUserAccess);
+  ASSERT_TRUE(access);
+  const SMyClient& session = *app->Sessions().front();
+  EXPECT_EQ(session.displayName, "Plain");
+  EXPECT_FALSE(HasAccess(SMyAccessSet{session.access}, accDeleteFile));
+}
+
 TEST_F(LoginTest, AgreedBeforeLoginFailsWithoutConsoleLine) {
   auto client = ConnectSession();
   SendAgreed(*client, "Sneaky", 5, 0);
