@@ -16,10 +16,9 @@ void ReloadAgreement(CMyApplication& app, bool isReload) {
     case LoadOutcome::kTooLarge:
       // The console has no windows: the alert becomes a line titled like the alert.
       app.ConsoleLog().Append(
-          "Attention",
-          UFormat(kConsoleMessageLimit,
-                  "<%#s> is larger that %lu bytes and cannot be used as agreement.",
-                  {kAgreementFileName, file.limit}));
+          "Attention", UFormat(kConsoleMessageLimit,
+                               "<%#s> is larger that %lu bytes and cannot be used as agreement.",
+                               {kAgreementFileName, file.limit}));
       return;
     case LoadOutcome::kUnreadable:
       app.LogServerMessage("Could not load file \xD2%#s\xD3", {kAgreementFileName});

@@ -42,7 +42,8 @@ void FailLogin(CMyApplication& app, SMyClient& client, URequestHandle& request,
 }
 
 bool IsMissingAccount(const UError& error) {
-  return error.Class() == kErrClassFileSys && (error.Code() == kErrNoSuchItem || error.Code() == kErrNoSuchFolder);
+  return error.Class() == kErrClassFileSys &&
+         (error.Code() == kErrNoSuchItem || error.Code() == kErrNoSuchFolder);
 }
 
 void SendUserAccess(SMyClient& client) {
@@ -165,8 +166,8 @@ void HandleAgreed(CMyApplication& app, SMyClient& client, URequestHandle& reques
     // An empty login (no successful 107 yet) names no account.
     account = ReadAccount(app.Folders().users.location, client.accountLogin);
   } catch (const UError&) {
-    SendErrorReply(request, UFormat(kReplyTextLimit, kCannotReadAccountShort,
-                                    {client.accountLogin}));
+    SendErrorReply(request,
+                   UFormat(kReplyTextLimit, kCannotReadAccountShort, {client.accountLogin}));
     client.disconnectTime = app.Clock().Now();
     return;
   }

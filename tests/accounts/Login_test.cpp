@@ -72,8 +72,8 @@ class LoginTest : public ServerFixture {
 
   fs::path Users() const { return app->Folders().users.location; }
 
-  void MakeAccount(const std::string& login, const std::string& name,
-                   const std::string& password, std::initializer_list<int> bits = {}) {
+  void MakeAccount(const std::string& login, const std::string& name, const std::string& password,
+                   std::initializer_list<int> bits = {}) {
     SMyAccountRecord record;
     record.login = login;
     record.name = name;
@@ -144,8 +144,7 @@ TEST(DecodeLoginFieldTest, DerivesTheSessionLogin) {
   };
   for (const Case& c : kCases) {
     std::string scrambled = ScrambleText(c.plain);
-    EXPECT_EQ(DecodeLoginField(std::span(Bytes(scrambled), scrambled.size())), c.login)
-        << c.plain;
+    EXPECT_EQ(DecodeLoginField(std::span(Bytes(scrambled), scrambled.size())), c.login) << c.plain;
   }
 }
 
@@ -211,9 +210,9 @@ TEST_F(LoginTest, PasswordRules) {
     bool accepted;
   };
   const Case kCases[] = {
-      {"open", std::nullopt, true},   {"open", "", true},         {"open", "x", false},
-      {"locked", "secret", true},     {"locked", "secre", false}, {"locked", "secretx", false},
-      {"locked", std::nullopt, false}, {"locked", "", false},     {"LOCKED", "secret", true},
+      {"open", std::nullopt, true},    {"open", "", true},         {"open", "x", false},
+      {"locked", "secret", true},      {"locked", "secre", false}, {"locked", "secretx", false},
+      {"locked", std::nullopt, false}, {"locked", "", false},      {"LOCKED", "secret", true},
       {"nobody", "", false},
   };
   int n = 0;
@@ -240,7 +239,8 @@ TEST_F(LoginTest, EmptyOrAbsentLoginIsTheGuest) {
   EXPECT_EQ(reply->Fields().GetString(kFieldErrorText, 256), "Incorrect login.");
 
   MakeAccount("guest", "Guest", "");
-  for (std::optional<std::string> login : {std::optional<std::string>(), std::optional<std::string>("")}) {
+  for (std::optional<std::string> login :
+       {std::optional<std::string>(), std::optional<std::string>("")}) {
     auto client = ConnectSession("127.0.3.2");
     SendLogin(*client, {login, std::nullopt, ""});
     reply = NextReply(*client);
@@ -312,7 +312,9 @@ TEST_F(LoginTest, DamagedAccountIsReportedInThreeLines) {
   std::size_t first = text.find('\r');
   std::size_t second = text.find('\r', first + 1);
   ASSERT_NE(second, std::string::npos) << text;
-  EXPECT_EQ(text.substr(0, first), "Cannot read account \xD2" "broken\xD3:");
+  EXPECT_EQ(text.substr(0, first),
+            "Cannot read account \xD2"
+            "broken\xD3:");
   EXPECT_EQ(text.substr(first + 1, second - first - 1), UError(1, 8).Description());
   std::string identity = text.substr(second + 1);
   EXPECT_EQ(identity.rfind("ID 1/8", 0), 0u) << identity;
@@ -334,7 +336,7 @@ TEST_F(LoginTest, LoginWithoutIconWaitsForTheAgreement) {
   auto agreement = client->ReadTransaction();
   ASSERT_TRUE(agreement);
   EXPECT_EQ(agreement->header.type, kTranShowAgreement);
-  EXPECT_FALSE(client->HasPendingBytes());  // no 354
+  EXPECT_FALSE(client->HasPendingBytes());   // no 354
   EXPECT_FALSE(watcher->HasPendingBytes());  // no 301
   SMyClient* cara = SessionOf("cara");
   ASSERT_NE(cara, nullptr);
@@ -475,19 +477,24 @@ TEST_F(LoginTest, ReloadAgreementOutcomes) {
   fs::path file = folder.Path() / kAgreementFileName;
   ReloadAgreement(*app, true);
   EXPECT_FALSE(app->Agreement());
-  EXPECT_TRUE(ConsoleHas("Could not find file \xD2" "Agreement.txt\xD3"));
+  EXPECT_TRUE(
+      ConsoleHas("Could not find file \xD2"
+                 "Agreement.txt\xD3"));
 
   PutFile(file, std::string(65535, 'x'));
   ReloadAgreement(*app, true);
   ASSERT_TRUE(app->Agreement());
   EXPECT_EQ(app->Agreement()->size(), 65535u);
-  EXPECT_TRUE(ConsoleHas("Reloaded file \xD2" "Agreement.txt\xD3"));
+  EXPECT_TRUE(
+      ConsoleHas("Reloaded file \xD2"
+                 "Agreement.txt\xD3"));
 
   PutFile(file, std::string(65536, 'x'));
   ReloadAgreement(*app, true);
   EXPECT_FALSE(app->Agreement());
-  EXPECT_TRUE(ConsoleHas("Attention            <Agreement.txt> is larger that 65535 bytes and "
-                         "cannot be used as agreement."));
+  EXPECT_TRUE(
+      ConsoleHas("Attention            <Agreement.txt> is larger that 65535 bytes and "
+                 "cannot be used as agreement."));
 
   fs::remove(file);
   fs::create_directory(file);  // not a file: cannot be loaded
@@ -505,7 +512,8 @@ TEST_F(AgreementStartTest, StartLoadsTheAgreement) {
   StartServer();
   ASSERT_TRUE(app->Agreement());
   EXPECT_EQ(*app->Agreement(), "Welcome\r");
-  EXPECT_NE(app->ConsoleLog().Text().find("Loaded file \xD2" "Agreement.txt\xD3"),
+  EXPECT_NE(app->ConsoleLog().Text().find("Loaded file \xD2"
+                                          "Agreement.txt\xD3"),
             std::string::npos);
   EXPECT_EQ(app->ConsoleLog().Text().find("Reloaded"), std::string::npos);
 }
