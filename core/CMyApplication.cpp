@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "accounts/Agreement.h"
 #include "config/PrefsFile.h"
 #include "core/Handlers.h"
 #include "core/UClock.h"
@@ -68,6 +69,7 @@ bool CMyApplication::Start() {
     LogServerMessage("Cannot read the ban list: %s", {e.Description()});
   }
   ReloadBanner();
+  ReloadAgreement(*this, false);
   if (startHook_) startHook_();
 
   UIPv4 serverAddress{prefs_.serverAddress};

@@ -105,7 +105,7 @@ class CMyApplication {
   CMyBanList& BanList() { return banList_; }
   // The folders "Users", "Files" and "News" beside the program.
   const SMyStartupFolders& Folders() const { return folders_; }
-  // Runs during start-up after the settings and bans are loaded (loading the agreement).
+  // Runs during start-up after the settings, bans, banner and agreement are loaded.
   void SetStartHook(std::function<void()> hook) { startHook_ = std::move(hook); }
   const std::filesystem::path& DataFolder() const { return options_.dataFolder; }
   std::uint16_t PortInUse() const { return portInUse_; }

@@ -1,5 +1,6 @@
 #include "core/Handlers.h"
 
+#include "accounts/Login.h"
 #include "core/CMyApplication.h"
 #include "protocol/TransactionCodes.h"
 #include "protocol/UFieldData.h"
@@ -17,6 +18,8 @@ void KeepAlive(CMyApplication&, SMyClient&, URequestHandle& request, UFieldData&
 }  // namespace
 
 void RegisterServerHandlers(CMyApplication& app) {
+  app.RegisterLoginHandler(kTranLogin, &HandleLogin);
+  app.RegisterLoginHandler(kTranAgreed, &HandleAgreed);
   app.RegisterHandler(kTranKeepAlive, &KeepAlive);
 }
 

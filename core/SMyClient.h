@@ -35,7 +35,7 @@ struct SMyClient {
   std::string nickname;      // cleaned, at most 31 bytes
   std::string displayName;   // shown in the user list, at most 31 bytes
   std::string accountName;   // at most 31 bytes
-  std::string accountLogin;  // at most 31 bytes
+  std::string accountLogin;  // at most 32 bytes: the login the session logged in with
   std::uint32_t disconnectTime = 0;  // 0, or when a failed login scheduled the close
   std::uint32_t lastActivity = 0;
   std::uint32_t messageWindowStart = 0;

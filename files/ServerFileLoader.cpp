@@ -49,8 +49,8 @@ SMyLoadedFile LoadServerFile(const std::filesystem::path& folder, std::string_vi
     std::string converted;
     converted.reserve(data.size());
     for (std::size_t i = 0; i < data.size(); ++i) {
-      if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;
       converted.push_back(data[i]);
+      if (data[i] == '\r' && i + 1 < data.size() && data[i + 1] == '\n') ++i;  // drop the LF
     }
     data = std::move(converted);
   }
