@@ -801,11 +801,12 @@ std::optional<IdleResult> RunIdle(const Options& o, SourceAddresses& sources,
   }
   double loginSeconds = static_cast<double>(NowNs() - start) / kNsPerSecond;
   // Let the server finish sending what the logins caused (user-list notifications) before
-  // measuring: wait until nothing arrives for a second, at most a minute.
+  // measuring: wait until nothing arrives for three seconds (the server returns freed memory to
+  // the system a second after it goes quiet), at most a minute.
   std::int64_t settleEnd = NowNs() + 60 * kNsPerSecond;
   while (stats.fatal.empty()) {
     std::int64_t now = NowNs();
-    if (now - stats.lastInputNs > kNsPerSecond || now > settleEnd) break;
+    if (now - stats.lastInputNs > 3 * kNsPerSecond || now > settleEnd) break;
     driver.Poll(50);
   }
   if (!stats.fatal.empty()) {

@@ -1,6 +1,8 @@
 // Start-up, failures and quitting of the application.
 #include "core/CMyApplication.h"
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <system_error>
@@ -24,6 +26,11 @@ namespace {
 constexpr std::uint16_t kErrorLimit = 100;
 constexpr std::uint32_t kErrorWindowSeconds = 300;
 constexpr std::uint16_t kResetLimit = 10;
+constexpr std::chrono::milliseconds kTrimDelay{1000};
+constexpr std::chrono::seconds kTrimAtLeastEvery{10};
+
+// Returns free heap pages to the system.
+void ReleaseFreeMemory() { malloc_trim(0); }
 
 // The diagnostic trace.
 void Trace(std::string_view text) {
@@ -115,6 +122,7 @@ bool CMyApplication::Start() {
     trackerTransport_.reset();
   }
   trackerTimer_ = std::make_unique<UTimer>(loop_);
+  trimTimer_ = std::make_unique<UTimer>(loop_);
   if (prefs_.HasOption(prefListWithTrackers)) StartTrackerTimer();
   return true;
 }
@@ -146,6 +154,10 @@ void CMyApplication::RequestTick() {
 }
 
 void CMyApplication::RunTick() {
+  lastActivity_ = std::chrono::steady_clock::now();
+  if (trimTimer_ && !trimTimer_->IsRunning()) {
+    trimTimer_->Start(kTrimDelay, false, [this] { TrimWhenQuiet(); });
+  }
   try {
     MainTick();
   } catch (const UError& e) {
@@ -155,6 +167,20 @@ void CMyApplication::RunTick() {
   } catch (const std::exception&) {
     HandleError(UError(kErrClassProgram, kErrUnknown));
   }
+}
+
+// Free memory goes back to the system once the server has been quiet for a second (and at
+// least every ten seconds while it is busy).
+void CMyApplication::TrimWhenQuiet() {
+  auto now = std::chrono::steady_clock::now();
+  auto quiet = now - lastActivity_;
+  if (quiet >= kTrimDelay || now - lastTrim_ >= kTrimAtLeastEvery) {
+    ReleaseFreeMemory();
+    lastTrim_ = now;
+    return;
+  }
+  trimTimer_->Start(std::chrono::duration_cast<std::chrono::milliseconds>(kTrimDelay - quiet),
+                    false, [this] { TrimWhenQuiet(); });
 }
 
 // ---- failures

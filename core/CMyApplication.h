@@ -8,6 +8,7 @@
 // writes "Error Log.txt" and resets the server after more than 100 errors in 300 seconds.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -214,6 +215,7 @@ class CMyApplication {
   void Terminate(std::string_view reason);
 
   void StartTrackerTimer();
+  void TrimWhenQuiet();
 
   UEventLoop& loop_;
   const UClock& clock_;
@@ -230,6 +232,11 @@ class CMyApplication {
   std::unique_ptr<UTransport> transferListener_;
   std::unique_ptr<UTransport> trackerTransport_;
   std::unique_ptr<UTimer> trackerTimer_;
+  // Gives memory freed after a burst (notifications to thousands of sessions) back to the
+  // system a little later, so an idle server's footprint follows its sessions.
+  std::unique_ptr<UTimer> trimTimer_;
+  std::chrono::steady_clock::time_point lastActivity_;
+  std::chrono::steady_clock::time_point lastTrim_;
   std::uint16_t portInUse_ = 0;
 
   std::vector<PendingHandshake> pending_;

@@ -127,32 +127,33 @@ struct State : std::enable_shared_from_this<State> {
     Post(kBit103);
   }
 
-  // Reads what the socket holds into `input` until `limit` bytes are buffered.
+  // Reads what the socket holds into `input` until `limit` bytes are buffered. Reads go through
+  // a stack buffer so that a connection with nothing to read holds no input memory.
   void Pull(std::size_t limit) {
     if (!stream || !connected || shutDown) return;
     if (inputPos > 0 && inputPos == input.size()) {
-      input.clear();
+      std::vector<std::uint8_t>().swap(input);
       inputPos = 0;
     }
+    std::uint8_t chunk[16384];
     while (Buffered() < limit) {
+      std::size_t room = std::min(sizeof chunk, limit - Buffered());
       error_code ec;
-      std::size_t avail = stream->available(ec);
-      if (ec) {
-        MarkClosed();
-        return;
-      }
-      std::size_t want = std::min(std::max<std::size_t>(avail, 1024), limit - Buffered());
-      std::size_t old = input.size();
-      input.resize(old + want);
-      std::size_t n = stream->read_some(asio::buffer(input.data() + old, want), ec);
-      input.resize(old + n);
+      std::size_t n = stream->read_some(asio::buffer(chunk, room), ec);
       if (ec == asio::error::would_block || ec == asio::error::try_again) break;
       if (ec) {  // end of stream, reset and every other failure: the connection is gone
         MarkClosed();
         return;
       }
-      if (n < want) break;
+      input.insert(input.end(), chunk, chunk + n);
+      if (n < room) break;
     }
+  }
+
+  // Pulls unless a read wait is pending: then nothing has arrived since the last pull (the wait
+  // pulls itself when something does), and an idle connection costs no system call.
+  void PullIfUnwatched(std::size_t limit) {
+    if (!readArmed) Pull(limit);
   }
 
   std::size_t Consume(void* out, std::size_t size) {
@@ -168,22 +169,57 @@ struct State : std::enable_shared_from_this<State> {
 
   // ---- writing
 
+  // Small output is appended to the last queued buffer so that many small messages (a user
+  // list notification to every session) cost neither an allocation nor a buffer each.
+  // Coalescing buffers all have the same capacity, so that the memory of those freed after a
+  // burst is reused whole instead of leaving holes of every size.
+  static constexpr std::size_t kCoalescedBufferSize = 1024;
+
+  bool CanAppend(std::size_t size) const {
+    if (QueueEmpty()) return false;
+    const std::vector<std::uint8_t>& tail = queue.back();
+    return tail.capacity() == kCoalescedBufferSize &&
+           tail.size() + size <= kCoalescedBufferSize;
+  }
+
+  bool Accepting() const { return stream && !shutDown; }  // a closed connection drops output
+
   void Queue(std::vector<std::uint8_t>&& bytes) {
-    if (bytes.empty()) return;
-    if (!stream || shutDown) return;  // a closed connection drops output
+    if (bytes.empty() || !Accepting()) return;
+    if (CanAppend(bytes.size())) {
+      Append(bytes.data(), bytes.size());
+      return;
+    }
     queuedBytes += bytes.size();
     if (queueHead > 0 && queueHead * 2 >= queue.size()) {  // reuse the slots already sent
       queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(queueHead));
       queueHead = 0;
     }
     queue.push_back(std::move(bytes));
-    if (!flushPosted && !writeArmed) {
-      flushPosted = true;
-      asio::post(io, [self = shared_from_this()] {
-        self->flushPosted = false;
-        self->Flush();
-      });
+    ScheduleFlush();
+  }
+
+  void Append(const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0 || !Accepting()) return;
+    if (!CanAppend(size)) {
+      std::vector<std::uint8_t> fresh;
+      if (size < kCoalescedBufferSize) fresh.reserve(kCoalescedBufferSize);
+      fresh.assign(bytes, bytes + size);
+      Queue(std::move(fresh));
+      return;
     }
+    queue.back().insert(queue.back().end(), bytes, bytes + size);
+    queuedBytes += size;
+    ScheduleFlush();
+  }
+
+  void ScheduleFlush() {
+    if (flushPosted || writeArmed) return;
+    flushPosted = true;
+    asio::post(io, [self = shared_from_this()] {
+      self->flushPosted = false;
+      self->Flush();
+    });
   }
 
   void Flush() {
@@ -388,14 +424,13 @@ class URegularTransport final : public UTransport {
   void SendBuffer(std::vector<std::uint8_t>&& bytes) override { state_->Queue(std::move(bytes)); }
 
   void Send(const void* bytes, std::size_t size) override {
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    state_->Queue(std::vector<std::uint8_t>(p, p + size));
+    state_->Append(static_cast<const std::uint8_t*>(bytes), size);
   }
 
   std::size_t Receive(void* buffer, std::size_t size) override {
     State& s = *state_;
     s.threshold = 0;
-    if (s.Buffered() < size) s.Pull(size);
+    if (s.Buffered() < size) s.PullIfUnwatched(size);
     std::size_t n = s.Consume(buffer, size);
     s.ArmRead();
     return n;
@@ -404,7 +439,7 @@ class URegularTransport final : public UTransport {
   std::vector<std::uint8_t> ReceiveAll() override {
     State& s = *state_;
     s.threshold = 0;
-    s.Pull(kReadCap);
+    s.PullIfUnwatched(kReadCap);
     std::vector<std::uint8_t> out(s.input.begin() + static_cast<std::ptrdiff_t>(s.inputPos),
                                   s.input.end());
     std::vector<std::uint8_t>().swap(s.input);
@@ -420,7 +455,7 @@ class URegularTransport final : public UTransport {
       s.threshold = 0;
       return true;
     }
-    s.Pull(std::max(n, std::min(kReadCap, n + 64 * 1024)));
+    s.PullIfUnwatched(std::max(n, std::min(kReadCap, n + 64 * 1024)));
     s.ArmRead();
     if (s.Buffered() >= n) {
       s.threshold = 0;

@@ -259,10 +259,24 @@ void UTransaction::SendReplyData(URequestHandle& handle, const std::uint8_t* dat
   h.errorCode = reply.errorCode;
   h.totalSize = reply.totalSize;
   h.dataSize = static_cast<std::uint32_t>(size);
+  SendFramed(h, data, size);
+}
+
+void UTransaction::SendFramed(const STransactionHeader& header, const std::uint8_t* data,
+                              std::size_t size) {
+  UTransport& t = Need(transport_);
+  if (size <= kSmallTransaction) {
+    // Small transactions are copied into the transport's output as they are.
+    std::uint8_t head[kTransactionHeaderSize];
+    EncodeTransactionHeader(header, head);
+    t.Send(head, sizeof head);
+    t.Send(data, size);
+    return;
+  }
   std::vector<std::uint8_t> out(kTransactionHeaderSize + size);
-  EncodeTransactionHeader(h, out.data());
+  EncodeTransactionHeader(header, out.data());
   std::memcpy(out.data() + kTransactionHeaderSize, data, size);
-  Need(transport_).SendBuffer(std::move(out));
+  t.SendBuffer(std::move(out));
 }
 
 void UTransaction::Send(std::uint16_t type, const UFieldData& fields) {
@@ -280,10 +294,7 @@ void UTransaction::SendData(std::uint16_t type, const std::uint8_t* data, std::s
   h.type = type;
   h.id = lastId_;
   h.totalSize = h.dataSize = static_cast<std::uint32_t>(size);
-  std::vector<std::uint8_t> out(kTransactionHeaderSize + size);
-  EncodeTransactionHeader(h, out.data());
-  std::memcpy(out.data() + kTransactionHeaderSize, data, size);
-  Need(transport_).SendBuffer(std::move(out));
+  SendFramed(h, data, size);
 }
 
 }  // namespace cvs

@@ -147,6 +147,9 @@ class UTransaction {
 
   void Assemble();
   void SendReplyData(URequestHandle& handle, const std::uint8_t* data, std::size_t size);
+  // Hands header and data to the transport: small ones by copy, large ones in one owned buffer.
+  static constexpr std::size_t kSmallTransaction = 2048;
+  void SendFramed(const STransactionHeader& header, const std::uint8_t* data, std::size_t size);
   void Remove(transaction_detail::RecordList::iterator it) { records_.erase(it); }
 
   std::unique_ptr<UTransport> transport_;
