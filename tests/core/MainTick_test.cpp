@@ -332,6 +332,22 @@ TEST_F(MainTickTest, PoliteQuitWaitsForTheLastClient) {
   EXPECT_TRUE(app->HasEnded());
 }
 
+TEST_F(MainTickTest, KickPermanentlyBannedDisconnectsAtOnce) {
+  auto banned = LoggedIn("Mallory", "127.0.0.9");
+  auto other = LoggedIn("Alice", "127.0.0.10");
+  app->BanList().AddPermanentBan({127, 0, 0, 9}, "spam", clock.WallNow());
+  app->KickPermanentlyBanned();
+  auto notice = NextOfType(*banned, kTranServerMessage);
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->Fields().GetString(kFieldData, 256),
+            "You are permanently banned on this server.");
+  EXPECT_TRUE(banned->WaitClosed());
+  Settle();
+  EXPECT_EQ(app->Sessions().size(), 1u);
+  EXPECT_NE(app->ConsoleLog().Text().find("Disconnect & permanent ban \xD2Mallory\xD3"),
+            std::string::npos);
+}
+
 class StartTest : public ServerFixture {
  protected:
   StartTest() { startInSetUp = false; }
