@@ -48,7 +48,7 @@ bool IsMissingAccount(const UError& error) {
 
 void SendUserAccess(SMyClient& client) {
   UFieldData fields;
-  fields.AddField(kFieldUserAccess, client.access.data(), client.access.size());
+  fields.AddField(kFieldUserAccess, client.access.bytes.data(), client.access.bytes.size());
   client.connection->Send(kTranUserAccess, fields);
 }
 
@@ -152,7 +152,7 @@ void HandleLogin(CMyApplication& app, SMyClient& client, URequestHandle& request
   bool joins = !nickname.empty() && icon != 0;
   if (joins) {
     client.icon = icon;
-    app.ApplyLoginIdentity(client, nickname, account.access.bytes, account.name);
+    app.ApplyLoginIdentity(client, nickname, account.access, account.name);
     FinishJoin(app, client);
   }
   SendAgreement(app, client, account.access);
@@ -174,7 +174,7 @@ void HandleAgreed(CMyApplication& app, SMyClient& client, URequestHandle& reques
   UFieldData reply;
   UTransaction::SendReply(request, reply);
 
-  app.ApplyUserOptions(client, fields, &account.access.bytes, account.name);
+  app.ApplyUserOptions(client, fields, &account.access, account.name);
   FinishJoin(app, client);
   app.LogConnect(client);
   SendBanner(app, client);

@@ -155,16 +155,16 @@ class CMyApplication {
   void SetAway(SMyClient& client, bool away);
   // Copies the access set, takes the cleaned nickname and the display name, notifies.
   void ApplyLoginIdentity(SMyClient& client, std::string_view nickname,
-                          const std::array<std::uint8_t, 8>& access,
+                          const SMyAccessSet& access,
                           std::string_view accountName);
   // Applies fields 102, 104, 113 and 215 of `fields` (and the access set when given), notifies.
   void ApplyUserOptions(SMyClient& client, const UFieldData& fields,
-                        const std::array<std::uint8_t, 8>* access,
+                        const SMyAccessSet* access,
                         std::string_view accountName);
   // After an account change: updates every session of `login` (sends 354 on an access change,
   // 301 when the shown identity changed).
   void RefreshAfterAccountChange(std::string_view login, std::string_view accountName,
-                                 const std::array<std::uint8_t, 8>& access);
+                                 const SMyAccessSet& access);
   // Raises the peak and refreshes the statistics view.
   void RefreshStatistics();
   // Temporary ban of `address` from now on.

@@ -1,36 +1,31 @@
 #include "core/SMyClient.h"
 
+#include "accounts/AccessBits.h"
+
 namespace cvs {
 namespace {
 
-bool HasBit(const std::array<std::uint8_t, 8>& set, int bit) {
-  return (set[static_cast<std::size_t>(bit / 8)] & (0x80 >> (bit % 8))) != 0;
-}
-
 // Access bits that make a user an administrator in the user list: 0-11, 14-17, 20-26, 28-40.
-bool HasEveryAdminBit(const std::array<std::uint8_t, 8>& set) {
+bool HasEveryAdminBit(const SMyAccessSet& set) {
   constexpr std::pair<int, int> kRanges[] = {{0, 11}, {14, 17}, {20, 26}, {28, 40}};
   for (auto [first, last] : kRanges) {
     for (int bit = first; bit <= last; ++bit) {
-      if (!HasBit(set, bit)) return false;
+      if (!HasAccess(set, bit)) return false;
     }
   }
   return true;
 }
-
-constexpr int kBitDisconnectUsers = 22;
-constexpr int kBitUseAnyName = 26;
 
 }  // namespace
 
 std::uint16_t UserFlags(const SMyClient& client) {
   std::uint16_t flags = 0;
   if (client.away) flags |= kUserFlagAway;
-  if (HasBit(client.access, kBitDisconnectUsers)) flags |= kUserFlagCanDisconnect;
+  if (HasAccess(client.access, accDisconnectUser)) flags |= kUserFlagCanDisconnect;
   if (client.refusePrivateMessages) flags |= kUserFlagRefusesMessages;
   if (client.refusePrivateChat) flags |= kUserFlagRefusesChat;
   if (HasEveryAdminBit(client.access)) flags |= kUserFlagAdministrator;
-  if (client.access == std::array<std::uint8_t, 8>{}) flags |= kUserFlagNoPrivileges;
+  if (client.access == SMyAccessSet{}) flags |= kUserFlagNoPrivileges;
   return flags;
 }
 
@@ -44,7 +39,7 @@ std::string CleanNickname(std::string_view nickname) {
 }
 
 void ApplyDisplayNameRule(SMyClient& client, std::string_view accountName) {
-  if (HasBit(client.access, kBitUseAnyName)) {
+  if (HasAccess(client.access, accAnyName)) {
     client.displayName = client.nickname;
   } else {
     client.displayName = CutText(accountName, kMaxNameLength);

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "accounts/SMyAccessSet.h"
 #include "net/UAddress.h"
 #include "protocol/UTransaction.h"
 
@@ -28,7 +29,7 @@ inline constexpr std::uint16_t kUserFlagNoPrivileges = 0x0020;
 
 struct SMyClient {
   std::unique_ptr<UTransaction> connection;  // owned
-  std::array<std::uint8_t, 8> access{};       // the account's access set, copied at login
+  SMyAccessSet access;  // the account's access set, copied at login
   UIPv4 address;
   std::uint16_t id = 0;  // never 0 once created
   std::int16_t icon = 0;

@@ -45,7 +45,7 @@ void CMyApplication::SetAway(SMyClient& client, bool away) {
 }
 
 void CMyApplication::ApplyLoginIdentity(SMyClient& client, std::string_view nickname,
-                                        const std::array<std::uint8_t, 8>& access,
+                                        const SMyAccessSet& access,
                                         std::string_view accountName) {
   client.access = access;
   client.nickname = CleanNickname(nickname);
@@ -54,7 +54,7 @@ void CMyApplication::ApplyLoginIdentity(SMyClient& client, std::string_view nick
 }
 
 void CMyApplication::ApplyUserOptions(SMyClient& client, const UFieldData& fields,
-                                      const std::array<std::uint8_t, 8>* access,
+                                      const SMyAccessSet* access,
                                       std::string_view accountName) {
   if (access) client.access = *access;
   client.nickname = CleanNickname(fields.GetString(kFieldUserName, kMaxNameLength + 1));
@@ -81,7 +81,7 @@ void CMyApplication::ApplyUserOptions(SMyClient& client, const UFieldData& field
 
 void CMyApplication::RefreshAfterAccountChange(std::string_view login,
                                                std::string_view accountName,
-                                               const std::array<std::uint8_t, 8>& access) {
+                                               const SMyAccessSet& access) {
   for (auto& entry : sessions_) {
     SMyClient& client = *entry;
     if (client.accountLogin != login) continue;
@@ -89,7 +89,7 @@ void CMyApplication::RefreshAfterAccountChange(std::string_view login,
     if (client.access != access) {
       client.access = access;
       UFieldData fields;
-      fields.AddField(kFieldUserAccess, access.data(), access.size());
+      fields.AddField(kFieldUserAccess, access.bytes.data(), access.bytes.size());
       client.connection->Send(kTranUserAccess, fields);
       changed = true;
     }

@@ -177,7 +177,7 @@ TEST_F(LoginTest, LoginWithNicknameJoinsAtOnce) {
   UFieldData accessFields = access->Fields();
   auto bytes = accessFields.GetFieldBytes(kFieldUserAccess);
   EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
-            std::vector<std::uint8_t>(ann->access.begin(), ann->access.end()));
+            std::vector<std::uint8_t>(ann->access.bytes.begin(), ann->access.bytes.end()));
   auto agreement = client->ReadTransaction();
   ASSERT_TRUE(agreement);
   EXPECT_EQ(agreement->header.type, kTranShowAgreement);
@@ -384,7 +384,7 @@ TEST_F(LoginTest, AgreedJoinsTheAccountOfTheLogin) {
   ASSERT_TRUE(access);
   const SMyClient& session = *app->Sessions().front();
   EXPECT_EQ(session.displayName, "Plain");
-  EXPECT_FALSE(HasAccess(SMyAccessSet{session.access}, accDeleteFile));
+  EXPECT_FALSE(HasAccess(session.access, accDeleteFile));
 }
 
 TEST_F(LoginTest, AgreedBeforeLoginFailsWithoutConsoleLine) {

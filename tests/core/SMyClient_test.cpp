@@ -37,12 +37,12 @@ TEST(SMyClient, UserFlags) {
   EXPECT_EQ(UserFlags(client), kUserFlagNoPrivileges);
   client.away = true;
   client.refusePrivateChat = true;
-  client.access[2] = 0x20;  // bit 18 only
+  client.access.bytes[2] = 0x20;  // bit 18 only
   EXPECT_EQ(UserFlags(client), kUserFlagAway | kUserFlagRefusesChat);
   client = SMyClient{};
-  client.access = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  client.access.bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(UserFlags(client), kUserFlagCanDisconnect | kUserFlagAdministrator);
-  client.access[3] &= static_cast<std::uint8_t>(~0x80);  // bit 24 gone: no longer an admin
+  client.access.bytes[3] &= static_cast<std::uint8_t>(~0x80);  // bit 24 gone: no longer an admin
   EXPECT_EQ(UserFlags(client), kUserFlagCanDisconnect);
 }
 
@@ -51,7 +51,7 @@ TEST(SMyClient, DisplayNameRule) {
   client.nickname = "Nick";
   ApplyDisplayNameRule(client, "Account Name");
   EXPECT_EQ(client.displayName, "Account Name");
-  client.access[3] = 0x20;  // bit 26: use any name
+  client.access.bytes[3] = 0x20;  // bit 26: use any name
   ApplyDisplayNameRule(client, "Account Name");
   EXPECT_EQ(client.displayName, "Nick");
 }
