@@ -10,6 +10,13 @@
 //   idle        `--idle-sessions` sessions log in and stay idle; the server's resident memory
 //               (VmRSS of `--server-pid`) before the first connection and after all have logged in
 //               gives the memory per idle session.
+//   logins      `--in-flight` logins at a time, each on a fresh connection: connect, handshake,
+//               login (107) with a nickname and icon so the session joins, wait for the reply,
+//               close. The logins go round robin over the `--accounts` numbered accounts of
+//               bench/BenchAccounts.h (made by cvs_bench_account --count). Logins per second and
+//               the latency from connect to the login reply are counted over `--seconds` after a
+//               `--warmup`; median of `--repeat` runs. Nothing but the reply to the login is
+//               looked at (the user list is not asked for).
 //
 // The server allows few connections per address and closes a session that sends more than 120
 // requests a minute, so every session connects from its own loopback source address
@@ -39,6 +46,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench/BenchAccounts.h"
 #include "bench/LoadWire.h"
 
 namespace cvs::bench {
@@ -80,16 +88,23 @@ struct Options {
   std::uint32_t maxErrors = 50;
   double minReplies = 100000;  // target: replies per second
   double maxKiB = 2;           // target: KiB per idle session
+  std::uint32_t accounts = kDefaultAccountCount;  // logins: numbered accounts to go round
+  std::string accountPrefix{kDefaultAccountPrefix};
+  std::uint32_t inFlight = 32;  // logins: logins under way at a time
+  double minLogins = 5000;      // target: logins per second
 };
 
 void Usage() {
   std::fprintf(stderr,
-               "usage: cvs_loadgen --port P [--scenario all|throughput|idle] [--server-pid PID]\n"
+               "usage: cvs_loadgen --port P [--scenario all|throughput|idle|logins]\n"
+               "                   [--server-pid PID]\n"
                "  throughput: [--seconds 5] [--warmup 1] [--repeat 3] [--sessions 100]\n"
                "              [--depth 50] [--requests 119]\n"
                "  idle:       [--idle-sessions 10000] [--idle-connecting 200] "
                "[--idle-timeout 600]\n"
                "              [--idle-hold 0]  (seconds to stay connected after measuring)\n"
+               "  logins:     [--seconds 5] [--warmup 1] [--repeat 3] [--in-flight 32]\n"
+               "              [--accounts 1000] [--account-prefix user]\n"
                "  login:      [--login guest] [--password ''] [--nickname loadgen] [--icon 128]\n"
                "  other:      [--per-address 4] [--first-octet 1] [--timeout 10] "
                "[--max-errors 50]\n"
@@ -137,7 +152,8 @@ bool ParseOptions(int argc, char** argv, Options& o) {
       o.port = static_cast<std::uint16_t>(n);
     } else if (name == "--scenario") {
       o.scenario = value;
-      ok = o.scenario == "all" || o.scenario == "throughput" || o.scenario == "idle";
+      ok = o.scenario == "all" || o.scenario == "throughput" || o.scenario == "idle" ||
+           o.scenario == "logins";
       if (!ok) std::fprintf(stderr, "cvs_loadgen: unknown scenario \"%s\"\n", value);
     } else if (name == "--seconds") {
       ok = number(0.1, 600);
@@ -164,6 +180,14 @@ bool ParseOptions(int argc, char** argv, Options& o) {
     } else if (name == "--idle-hold") {
       ok = number(0, 3600);
       o.idleHold = n;
+    } else if (name == "--in-flight") {
+      ok = count(o.inFlight, 1, 5000);
+    } else if (name == "--accounts") {
+      ok = count(o.accounts, 1, 100000);
+    } else if (name == "--account-prefix") {
+      o.accountPrefix = value;
+      ok = !o.accountPrefix.empty() && o.accountPrefix.size() <= 20;
+      if (!ok) std::fprintf(stderr, "cvs_loadgen: --account-prefix wants 1 to 20 bytes\n");
     } else if (name == "--server-pid") {
       ok = number(1, 4194304);
       o.serverPid = static_cast<long>(n);
@@ -256,6 +280,9 @@ struct Session {
   std::string out;      // bytes not yet written
   bool wantWrite = false;
   std::int64_t deadline = 0;
+  std::int64_t startedAt = 0;  // when the connection was opened
+  std::uint32_t account = 0;   // logins: index of the numbered account logging in
+  bool loggedIn = false;       // logins: the login reply came; close once the read is handled
   std::uint32_t sent = 0;      // keep-alive requests sent
   std::uint32_t answered = 0;  // keep-alive replies received
   std::vector<std::int64_t> sentAt;  // by request id; 0 = not outstanding
@@ -271,6 +298,7 @@ struct Counters {
   std::uint64_t notifications = 0;   // transactions the server sent on its own
   std::uint64_t bytesIn = 0;
   std::uint64_t errors = 0;          // sessions that failed
+  std::uint64_t refused = 0;         // logins answered with a non-zero error code
   std::vector<std::uint32_t> latencyUs;
   std::string firstError;
   std::string fatal;  // set when the scenario cannot go on (login refused, too many errors)
@@ -281,7 +309,7 @@ struct Counters {
 // and what a finished session leads to; this class speaks the protocol.
 class LoadDriver {
  public:
-  enum class Mode { kThroughput, kIdle };
+  enum class Mode { kThroughput, kIdle, kLogins };
 
   LoadDriver(const Options& options, SourceAddresses& sources, Mode mode, std::size_t slots)
       : o_(options), sources_(sources), mode_(mode), sessions_(slots) {
@@ -290,6 +318,16 @@ class LoadDriver {
     loginRequest_.clear();
     AppendRequest(loginRequest_, kTypeLogin, kLoginId,
                   EncodeLoginFields(o_.login, o_.password, o_.nickname, o_.icon, o_.version));
+    if (mode_ == Mode::kLogins) {
+      for (std::uint32_t i = 0; i < o_.accounts; ++i) {
+        std::string request;
+        AppendRequest(request, kTypeLogin, kLoginId,
+                      EncodeLoginFields(NumberedLogin(o_.accountPrefix, i, o_.accounts),
+                                        NumberedPassword(i, o_.accounts), o_.nickname, o_.icon,
+                                        o_.version));
+        accountLogins_.push_back(std::move(request));
+      }
+    }
     FieldListWriter empty;
     emptyFields_ = empty.Bytes();
     if (mode_ == Mode::kThroughput) {
@@ -318,7 +356,8 @@ class LoadDriver {
     windowFrom_ = from;
     windowTo_ = to;
   }
-  // Called with the slot of a session that received all its replies (already closed).
+  // Called with the slot of a session that received all its replies, or in the logins mode
+  // its login reply (already closed).
   void SetOnCompleted(std::function<void(std::size_t)>* hook) { onCompleted_ = hook; }
 
   // Opens a new session in the free `slot`. Failing to even create the socket is fatal.
@@ -350,6 +389,8 @@ class LoadDriver {
     s.sent = 0;
     s.answered = 0;
     s.deadline = now + Timeout();
+    s.startedAt = now;
+    s.loggedIn = false;
     ++stats_.started;
     if (bind(s.fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
       Fail(slot, std::string("bind to a loopback source address: ") + std::strerror(errno));
@@ -480,6 +521,13 @@ class LoadDriver {
     bool open = Parse(slot, data, used, now);
     if (!open) return false;
     if (sessions_[slot].phase == Phase::kClosed) return false;
+    if (s.loggedIn) {
+      // What came with the login reply (the join's own transactions) is counted; the rest is
+      // left to the server to discard.
+      Close(slot);
+      if (onCompleted_ != nullptr) (*onCompleted_)(slot);
+      return false;
+    }
     std::string rest(data.substr(used));
     s.partial = std::move(rest);
     return true;
@@ -505,7 +553,13 @@ class LoadDriver {
       used = kHandshakeAnswerSize;
       s.phase = Phase::kLogin;
       s.deadline = now + Timeout();
-      s.out += loginRequest_;
+      if (mode_ == Mode::kLogins) {
+        s.account = nextAccount_;
+        nextAccount_ = (nextAccount_ + 1) % o_.accounts;
+        s.out += accountLogins_[s.account];
+      } else {
+        s.out += loginRequest_;
+      }
     }
     while (data.size() - used >= kHeaderSize) {
       TransactionHeader h = DecodeHeader(bytes + used);
@@ -534,6 +588,15 @@ class LoadDriver {
         Fail(slot, "a reply with id " + std::to_string(h.id) + " came before the login reply");
         return false;
       }
+      if (h.errorCode != 0 && mode_ == Mode::kLogins) {
+        std::optional<std::string_view> text = FindField(fields, kFieldErrorText);
+        ++stats_.refused;
+        Fail(slot, "the server refused the login \"" +
+                       NumberedLogin(o_.accountPrefix, s.account, o_.accounts) +
+                       "\" (error code " + std::to_string(h.errorCode) + "): " +
+                       (text ? "\"" + std::string(*text) + "\"" : std::string("no error text")));
+        return false;
+      }
       if (h.errorCode != 0) {
         std::optional<std::string_view> text = FindField(fields, kFieldErrorText);
         Fatal("the server refused the login \"" + o_.login + "\" (error code " +
@@ -543,6 +606,16 @@ class LoadDriver {
         return false;
       }
       ++stats_.logins;
+      if (mode_ == Mode::kLogins) {
+        ++stats_.completed;
+        if (now >= windowFrom_ && now < windowTo_) {
+          ++stats_.replies;
+          stats_.latencyUs.push_back(static_cast<std::uint32_t>((now - s.startedAt) / 1000));
+        }
+        s.loggedIn = true;
+        s.phase = Phase::kIdle;
+        return true;
+      }
       if (mode_ == Mode::kIdle) {
         s.phase = Phase::kIdle;
         return true;
@@ -615,6 +688,8 @@ class LoadDriver {
   std::vector<Session> sessions_;
   int epoll_ = -1;
   std::string loginRequest_;
+  std::vector<std::string> accountLogins_;  // logins mode: the login request of each account
+  std::uint32_t nextAccount_ = 0;
   std::string emptyFields_;
   std::string buffer_;
   Counters stats_;
@@ -661,6 +736,8 @@ std::optional<double> CpuSeconds(long pid) {
          ticks;
 }
 
+// One measured run of the throughput or the logins scenario; for logins, "replies" are logins
+// and "sessions" are successful logins.
 struct ThroughputRun {
   double repliesPerSecond = 0;
   double p50Ms = 0;
@@ -669,15 +746,19 @@ struct ThroughputRun {
   std::uint64_t notifications = 0;
   std::uint64_t errors = 0;
   std::uint64_t errorReplies = 0;
+  std::uint64_t refused = 0;
+  std::string firstError;
   double serverCpu = -1;  // share of one core during the window, -1 when unknown
   double toolCpu = -1;
 };
 
-// One run of the throughput scenario; nullopt (after printing why) when it could not be
-// measured.
-std::optional<ThroughputRun> RunThroughputOnce(const Options& o, SourceAddresses& sources,
-                                               int index) {
-  LoadDriver driver(o, sources, LoadDriver::Mode::kThroughput, o.sessions);
+// One run of the throughput or (with kLogins) the logins scenario; nullopt (after printing why)
+// when it could not be measured.
+std::optional<ThroughputRun> RunWindowOnce(const Options& o, SourceAddresses& sources,
+                                           LoadDriver::Mode mode, int index) {
+  bool logins = mode == LoadDriver::Mode::kLogins;
+  const char* name = logins ? "logins" : "throughput";
+  LoadDriver driver(o, sources, mode, logins ? o.inFlight : o.sessions);
   std::int64_t start = NowNs();
   std::int64_t from = start + static_cast<std::int64_t>(o.warmup * kNsPerSecond);
   std::int64_t to = from + static_cast<std::int64_t>(o.seconds * kNsPerSecond);
@@ -709,7 +790,7 @@ std::optional<ThroughputRun> RunThroughputOnce(const Options& o, SourceAddresses
   std::optional<double> toolCpuTo = CpuSeconds(0);
   driver.CloseAll();
   if (!stats.fatal.empty()) {
-    std::fprintf(stderr, "cvs_loadgen: throughput run %d stopped: %s\n", index,
+    std::fprintf(stderr, "cvs_loadgen: %s run %d stopped: %s\n", name, index,
                  stats.fatal.c_str());
     return std::nullopt;
   }
@@ -721,8 +802,24 @@ std::optional<ThroughputRun> RunThroughputOnce(const Options& o, SourceAddresses
   run.notifications = stats.notifications;
   run.errors = stats.errors;
   run.errorReplies = stats.errorReplies;
+  run.refused = stats.refused;
+  run.firstError = stats.firstError;
   if (serverCpuFrom && serverCpuTo) run.serverCpu = (*serverCpuTo - *serverCpuFrom) / o.seconds;
   if (toolCpuFrom && toolCpuTo) run.toolCpu = (*toolCpuTo - *toolCpuFrom) / o.seconds;
+  if (logins) {
+    std::fprintf(stderr,
+                 "cvs_loadgen: logins run %d: %.0f logins/s, connect to reply p50 %.3f ms, "
+                 "p99 %.3f ms, %llu logins in all, %llu notifications (received with the "
+                 "replies), %llu failed (%llu refused); CPU server %.0f%%, tool %.0f%% of a "
+                 "core\n",
+                 index, run.repliesPerSecond, run.p50Ms, run.p99Ms,
+                 static_cast<unsigned long long>(stats.completed),
+                 static_cast<unsigned long long>(stats.notifications),
+                 static_cast<unsigned long long>(stats.errors),
+                 static_cast<unsigned long long>(stats.refused), run.serverCpu * 100,
+                 run.toolCpu * 100);
+    return run;
+  }
   std::fprintf(stderr,
                "cvs_loadgen: throughput run %d: %.0f replies/s, p50 %.3f ms, p99 %.3f ms, "
                "%llu sessions completed, %llu logins, %llu notifications, %llu failed sessions, "
@@ -920,7 +1017,8 @@ int Main(int argc, char** argv) {
     }
     std::vector<ThroughputRun> runs;
     for (int i = 1; i <= o.repeat; ++i) {
-      std::optional<ThroughputRun> run = RunThroughputOnce(o, sources, i);
+      std::optional<ThroughputRun> run =
+          RunWindowOnce(o, sources, LoadDriver::Mode::kThroughput, i);
       if (!run) break;
       runs.push_back(*run);
       usleep(300 * 1000);  // let the server drop the closed sessions
@@ -961,6 +1059,59 @@ int Main(int argc, char** argv) {
       rows.push_back({"failed sessions / error replies (all runs)",
                       std::to_string(errors) + " / " + std::to_string(errorReplies), "0 / 0",
                       errors == 0 && errorReplies == 0 ? "PASS" : "FAIL"});
+    }
+  }
+
+  if (o.scenario == "all" || o.scenario == "logins") {
+    if (files < o.inFlight + 64) {
+      std::fprintf(stderr, "cvs_loadgen: the open-file limit %llu is too low for %u logins\n",
+                   static_cast<unsigned long long>(files), o.inFlight);
+      return 1;
+    }
+    std::string what = "logins/s (new connection each, " + Thousands(o.accounts) + " accounts)";
+    std::vector<ThroughputRun> runs;
+    for (int i = 1; i <= o.repeat; ++i) {
+      std::optional<ThroughputRun> run = RunWindowOnce(o, sources, LoadDriver::Mode::kLogins, i);
+      if (!run) break;
+      runs.push_back(*run);
+      usleep(300 * 1000);  // let the server drop the closed sessions
+    }
+    if (runs.size() != static_cast<std::size_t>(o.repeat)) {
+      failed = true;
+      rows.push_back({what, "not measured (see above)", ">= " + Thousands(o.minLogins), "ERROR"});
+    } else {
+      std::vector<ThroughputRun> sorted = runs;
+      std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) {
+        return a.repliesPerSecond < b.repliesPerSecond;
+      });
+      const ThroughputRun& median = sorted[sorted.size() / 2];
+      std::string each;
+      for (const ThroughputRun& r : runs) {
+        each += (each.empty() ? "" : " ") + Thousands(r.repliesPerSecond);
+      }
+      rows.push_back({what, Thousands(median.repliesPerSecond) + " (median of " + each + ")",
+                      ">= " + Thousands(o.minLogins),
+                      median.repliesPerSecond >= o.minLogins ? "PASS" : "FAIL"});
+      rows.push_back({"login latency p50 / p99 (ms, connect to reply, median run)",
+                      Fixed(median.p50Ms, 3) + " / " + Fixed(median.p99Ms, 3), "-", "-"});
+      rows.push_back({"logins in flight / CPU server / tool (%, median run)",
+                      std::to_string(o.inFlight) + " / " +
+                          (median.serverCpu < 0 ? "unknown"
+                                                : Fixed(median.serverCpu * 100, 0) + " / " +
+                                                      Fixed(median.toolCpu * 100, 0)),
+                      "-", "-"});
+      std::uint64_t errors = 0;
+      std::uint64_t refused = 0;
+      std::string firstError;
+      for (const ThroughputRun& r : runs) {
+        errors += r.errors;
+        refused += r.refused;
+        if (firstError.empty()) firstError = r.firstError;
+      }
+      rows.push_back({"failed logins / refused (all runs)",
+                      std::to_string(errors) + " / " + std::to_string(refused) +
+                          (firstError.empty() ? "" : " (first: " + firstError + ")"),
+                      "0 / 0", errors == 0 ? "PASS" : "FAIL"});
     }
   }
 
