@@ -14,6 +14,7 @@
 #include "core/UError.h"
 #include "log/ULogFiles.h"
 #include "files/UFileSys.h"
+#include "net/NetErrors.h"
 #include "net/UEventLoop.h"
 #include "net/UTransport.h"
 #include "protocol/TransactionCodes.h"
@@ -90,6 +91,8 @@ bool CMyApplication::Start() {
     listener->SetNotify(requestTick);
     listener_ = std::move(listener);
     listening = true;
+    // The transfer port must exist: a port of 65535 has no next one.
+    if (port == 0xFFFF) ThrowError(kErrClassNet, kNetErrBadAddress);
     auto transfers = UTransport::New(loop_, kTransportStream);
     transfers->SetLocalAddress(serverAddress);
     transfers->Listen(
