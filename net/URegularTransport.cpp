@@ -5,6 +5,8 @@
 // close, and posts 100 to the owner when data arrived and the read threshold (if any) is met.
 // Output is queued and written with one gathered send after the current handler returns, so the
 // replies of one tick leave in as few system calls as possible.
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -88,11 +90,10 @@ struct State : std::enable_shared_from_this<State> {
   }
 
   void Deliver() {
-    static constexpr std::pair<unsigned, int> kOrder[] = {
-        {kBit104, kMsgConnectionWaiting},
-        {kBit100, kMsgDataAvailable},
-        {kBit102, kMsgSendQueueEmpty},
-        {kBit103, kMsgConnectionClosed}};
+    static constexpr std::pair<unsigned, int> kOrder[] = {{kBit104, kMsgConnectionWaiting},
+                                                          {kBit100, kMsgDataAvailable},
+                                                          {kBit102, kMsgSendQueueEmpty},
+                                                          {kBit103, kMsgConnectionClosed}};
     unsigned bits = pendingMessages;
     pendingMessages = 0;
     for (auto [bit, message] : kOrder) {
@@ -178,8 +179,7 @@ struct State : std::enable_shared_from_this<State> {
   bool CanAppend(std::size_t size) const {
     if (QueueEmpty()) return false;
     const std::vector<std::uint8_t>& tail = queue.back();
-    return tail.capacity() == kCoalescedBufferSize &&
-           tail.size() + size <= kCoalescedBufferSize;
+    return tail.capacity() == kCoalescedBufferSize && tail.size() + size <= kCoalescedBufferSize;
   }
 
   bool Accepting() const { return stream && !shutDown; }  // a closed connection drops output
@@ -245,8 +245,8 @@ struct State : std::enable_shared_from_this<State> {
         parts[count] = asio::buffer(queue[i].data() + skip, queue[i].size() - skip);
       }
       error_code ec;
-      std::size_t sent = stream->write_some(
-          std::span<const asio::const_buffer>(parts.data(), count), ec);
+      std::size_t sent =
+          stream->write_some(std::span<const asio::const_buffer>(parts.data(), count), ec);
       queuedBytes -= sent;
       while (sent > 0) {
         std::size_t left = queue[queueHead].size() - frontSent;
@@ -406,9 +406,7 @@ class URegularTransport final : public UTransport {
 
   bool IsConnected() const override { return state_->connected; }
 
-  void Close() override {
-    state_->ShutDown();
-  }
+  void Close() override { state_->ShutDown(); }
 
   void CloseAfterSend() override {
     State& s = *state_;
@@ -503,15 +501,16 @@ class URegularTransport final : public UTransport {
     }
     if (!s.resolver) s.resolver = std::make_unique<udp::resolver>(s.io);
     s.lookupPending = true;
-    s.resolver->async_resolve(
-        udp::v4(), host, std::to_string(port),
-        [self = state_, copy = std::move(copy)](const error_code& ec,
-                                                udp::resolver::results_type results) {
-          self->lookupPending = false;
-          if (ec || results.empty() || !self->owner || !self->datagram) return;
-          error_code sendError;
-          self->datagram->send_to(asio::buffer(copy), *results.begin(), 0, sendError);
-        });
+    s.resolver->async_resolve(udp::v4(), host, std::to_string(port),
+                              [self = state_, copy = std::move(copy)](
+                                  const error_code& ec, udp::resolver::results_type results) {
+                                self->lookupPending = false;
+                                if (ec || results.empty() || !self->owner || !self->datagram)
+                                  return;
+                                error_code sendError;
+                                self->datagram->send_to(asio::buffer(copy), *results.begin(), 0,
+                                                        sendError);
+                              });
     return 0;
   }
 
@@ -528,9 +527,12 @@ class URegularTransport final : public UTransport {
     if (s.bound && !s.localAddress.IsAny()) return AddressToText(s.localAddress);
     error_code ec;
     asio::ip::address_v4 local;
-    if (s.acceptor) local = s.acceptor->local_endpoint(ec).address().to_v4();
-    else if (s.stream) local = s.stream->local_endpoint(ec).address().to_v4();
-    else if (s.datagram) local = s.datagram->local_endpoint(ec).address().to_v4();
+    if (s.acceptor)
+      local = s.acceptor->local_endpoint(ec).address().to_v4();
+    else if (s.stream)
+      local = s.stream->local_endpoint(ec).address().to_v4();
+    else if (s.datagram)
+      local = s.datagram->local_endpoint(ec).address().to_v4();
     UIPv4 address = FromAsio(local);
     if (address.IsAny()) address = MachineAddress();
     if (s.bound) s.localAddress = address;
@@ -564,20 +566,41 @@ class URegularTransport final : public UTransport {
     return ec ? 0 : n;
   }
 
-  // The first IPv4 address of the machine's own host name, or 127.0.0.1.
+  // The machine's own address: the first IPv4 address of its host name that is not a loopback
+  // address, else the first non-loopback address of an interface that is up, else 127.0.0.1.
   static UIPv4 MachineAddress() {
+    auto isLoopback = [](const UIPv4& ip) { return ip.bytes[0] == 127; };
     char name[256] = {};
     if (gethostname(name, sizeof name - 1) == 0) {
       addrinfo hints{};
       hints.ai_family = AF_INET;
       addrinfo* list = nullptr;
-      if (getaddrinfo(name, nullptr, &hints, &list) == 0 && list) {
-        UIPv4 found;
-        const auto* in = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
-        std::memcpy(found.bytes.data(), &in->sin_addr, 4);
+      if (getaddrinfo(name, nullptr, &hints, &list) == 0) {
+        for (addrinfo* a = list; a; a = a->ai_next) {
+          UIPv4 found;
+          std::memcpy(found.bytes.data(),
+                      &reinterpret_cast<const sockaddr_in*>(a->ai_addr)->sin_addr, 4);
+          if (!isLoopback(found)) {
+            freeaddrinfo(list);
+            return found;
+          }
+        }
         freeaddrinfo(list);
-        return found;
       }
+    }
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) == 0) {
+      for (ifaddrs* i = interfaces; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP)) continue;
+        UIPv4 found;
+        std::memcpy(found.bytes.data(),
+                    &reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr, 4);
+        if (!isLoopback(found)) {
+          freeifaddrs(interfaces);
+          return found;
+        }
+      }
+      freeifaddrs(interfaces);
     }
     return UIPv4{{127, 0, 0, 1}};
   }
