@@ -7,6 +7,7 @@
 #include "accounts/AccountStore.h"
 #include "core/CMyApplication.h"
 #include "core/Coding.h"
+#include "core/Replies.h"
 #include "core/UClock.h"
 #include "core/UError.h"
 #include "files/FileSysErrors.h"
@@ -23,20 +24,12 @@ constexpr std::string_view kTemporarilyBanned = "You are temporarily banned on t
 constexpr std::string_view kIncorrectLogin = "Incorrect login.";
 constexpr std::string_view kCannotReadAccount = "Cannot read account \xD2%#s\xD3:\r%#s\r%#s";
 constexpr std::string_view kCannotReadAccountShort = "Cannot read account \xD2%#s\xD3.";
-constexpr std::size_t kReplyTextLimit = 255;
 constexpr std::size_t kErrorIdentityLimit = 31;
-
-void SendErrorReply(URequestHandle& request, std::string_view text) {
-  UFieldData reply;
-  reply.AddString(kFieldErrorText, text);
-  UTransaction::SetError(request, 1);
-  UTransaction::SendReply(request, reply);
-}
 
 // Answers a failed login; from now on the tick ignores the session and closes it after 30 s.
 void FailLogin(CMyApplication& app, SMyClient& client, URequestHandle& request,
                std::string_view text) {
-  SendErrorReply(request, text);
+  ReplyErrorText(request, "%#s", {text});
   client.disconnectTime = app.Clock().Now();
   app.LogMessage(&client, "Login failed");
 }
@@ -126,10 +119,10 @@ void HandleLogin(CMyApplication& app, SMyClient& client, URequestHandle& request
     if (IsMissingAccount(e)) {
       FailLogin(app, client, request, kIncorrectLogin);
     } else {
-      std::string description = CutText(e.Description(), kReplyTextLimit);
+      std::string description = CutText(e.Description(), kErrorTextLimit);
       std::string identity = CutText(e.IdentityText(), kErrorIdentityLimit);
       FailLogin(app, client, request,
-                UFormat(kReplyTextLimit, kCannotReadAccount, {login, description, identity}));
+                UFormat(kErrorTextLimit, kCannotReadAccount, {login, description, identity}));
     }
     return;
   }
@@ -166,13 +159,11 @@ void HandleAgreed(CMyApplication& app, SMyClient& client, URequestHandle& reques
     // An empty login (no successful 107 yet) names no account.
     account = ReadAccount(app.Folders().users.location, client.accountLogin);
   } catch (const UError&) {
-    SendErrorReply(request,
-                   UFormat(kReplyTextLimit, kCannotReadAccountShort, {client.accountLogin}));
+    ReplyErrorText(request, kCannotReadAccountShort, {client.accountLogin});
     client.disconnectTime = app.Clock().Now();
     return;
   }
-  UFieldData reply;
-  UTransaction::SendReply(request, reply);
+  ReplyEmpty(request);
 
   app.ApplyUserOptions(client, fields, &account.access, account.name);
   FinishJoin(app, client);

@@ -2,6 +2,7 @@
 
 #include "accounts/Login.h"
 #include "core/CMyApplication.h"
+#include "core/Replies.h"
 #include "protocol/TransactionCodes.h"
 #include "protocol/UFieldData.h"
 #include "protocol/UTransaction.h"
@@ -11,8 +12,7 @@ namespace {
 
 // 500: answered with an empty reply and nothing else.
 void KeepAlive(CMyApplication&, SMyClient&, URequestHandle& request, UFieldData&) {
-  UFieldData empty;
-  UTransaction::SendReply(request, empty);
+  ReplyEmpty(request);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "core/CMyApplication.h"
+#include "core/Replies.h"
 #include "core/UClock.h"
 #include "core/UError.h"
 #include "net/UTransport.h"
@@ -195,11 +196,7 @@ void CMyApplication::Dispatch(SMyClient& client, URequestHandle& request, UField
     it->second(*this, client, request, fields);
     return;
   }
-  UFieldData reply;
-  static constexpr std::string_view kUnknown = "Unknown transaction type!";
-  reply.AddField(kFieldErrorText, kUnknown.data(), kUnknown.size());
-  UTransaction::SetError(request, 1);
-  UTransaction::SendReply(request, reply);
+  ReplyErrorText(request, "Unknown transaction type!");
   LogMessage(&client, "Received unknown transaction type!");
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "core/Coding.h"
+#include "core/Replies.h"
 #include "core/UError.h"
 #include "protocol/TransactionCodes.h"
 #include "protocol/UFieldData.h"
@@ -25,6 +26,12 @@ void TestLogin(CMyApplication& app, SMyClient& client, URequestHandle& request,
   UFieldData reply;
   UTransaction::SendReply(request, reply);
   app.NotifyUserChange(client);
+}
+
+// A handler that fails the way file handlers report a caught framework error.
+void FailingDelete(CMyApplication&, SMyClient&, URequestHandle& request, UFieldData&) {
+  ReplyErrorDetails(request, UError(4, 119, std::nullopt, std::source_location()),
+                    "Cannot delete \xD2%#s\xD3:", {"report."});
 }
 
 class MainTickTest : public ServerFixture {
@@ -152,6 +159,15 @@ TEST_F(MainTickTest, RepliesAndFramingLimits) {
     EXPECT_EQ(reply->header.errorCode, 1u);
     EXPECT_EQ(reply->Fields().GetString(kFieldErrorText, 256), "Unknown transaction type!");
   }
+
+  // A caught framework error: text, description and identity on three lines.
+  app->RegisterHandler(kTranDeleteFile, &FailingDelete);
+  client->SendRaw(EmptyRequest(kTranDeleteFile, 11));
+  reply = NextReply(*client);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->header.errorCode, 1u);
+  EXPECT_EQ(reply->Fields().GetString(kFieldErrorText, 1025),
+            "Cannot delete \xD2report.\xD3:\rThe name is not allowed.\rID 4/119");
 
   // The largest request allowed is served.
   std::vector<std::uint8_t> big(kServerMaxTransactionSize, 0);
