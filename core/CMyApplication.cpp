@@ -78,7 +78,6 @@ bool CMyApplication::Start() {
   }
   ReloadBanner();
   ReloadAgreement(*this, false);
-  if (startHook_) startHook_();
 
   UIPv4 serverAddress{prefs_.serverAddress};
   std::uint16_t port = options_.portOverride.value_or(prefs_.serverPort);

@@ -106,8 +106,6 @@ class CMyApplication {
   CMyBanList& BanList() { return banList_; }
   // The folders "Users", "Files" and "News" beside the program.
   const SMyStartupFolders& Folders() const { return folders_; }
-  // Runs during start-up after the settings, bans, banner and agreement are loaded.
-  void SetStartHook(std::function<void()> hook) { startHook_ = std::move(hook); }
   const std::filesystem::path& DataFolder() const { return options_.dataFolder; }
   std::uint16_t PortInUse() const { return portInUse_; }
   const UClock& Clock() const { return clock_; }
@@ -259,7 +257,6 @@ class CMyApplication {
   bool quitting_ = false;
   bool ended_ = false;
   std::function<void()> adminCheckHook_;
-  std::function<void()> startHook_;
   SMyStartupFolders folders_;
 };
 
